@@ -1,0 +1,28 @@
+// The stripe band: 350 lines, one per screen row, 214 pixels wide, whose ends
+// zig-zag between fixed turning values while the band scrolls upward.
+#pragma once
+
+#include "display.h"
+#include "stripe_data.h"
+
+struct stripe_band {
+    // Kept from frame to frame; the program sets the first three at start-up.
+    float band_left = 0;  // left end of the line on row 0
+    float band_right = 0; // right end of the line on row 0
+    float band_step = 0;  // +1 or -1, the direction both ends move in
+    float stripe_start = 0; // stripe index that row 0 takes, 0 to 319
+    float row_toggle = 0;   // flipped once per drawn row, carried across frames
+
+    // Working copies for one frame's rows.
+    float row_stripe = 0;
+    float row_left = 0;
+    float row_right = 0;
+    float row_step = 0;
+};
+
+// Moves both ends one step, turning at 193 and 233, and takes the working
+// copies for this frame.
+void advance_band(stripe_band& band);
+
+// Draws the 350 rows into the active page, then scrolls stripe_start by two.
+void draw_band(stripe_band& band, const stripe_pattern& pattern, display& d);

@@ -1,0 +1,84 @@
+#include "demo_a.h"
+
+#include "title_screen.h"
+
+void start_demo_a(demo_a& p) {
+    display& d = p.screen;
+    show_title_screen(d);
+    set_graphics_mode(d);
+    clear_screen(d);
+    p.sprite_x = 267;
+    p.sprite_y = 110;
+    p.particles.particle_colours = {3, 11, 15};
+    p.particles.free_colour = 3;
+    fill_stripe_pattern(p.stripes, p.data);
+    draw_sprite_art(p);
+    capture_sprite(p);
+    seed_random(d, clock_seconds(d));
+    init_particles(p.particles, d);
+    p.band.band_left = 213;
+    p.band.band_right = 426;
+    p.band.band_step = 1;
+}
+
+void run_frame(demo_a& p) {
+    display& d = p.screen;
+    select_pages(d, p.page, 1 - p.page);
+    wait_seconds(d, 0.03f);
+    p.key = poll_key(d);
+    steer_sprite(p);
+    p.page = 1 - p.page;
+    advance_band(p.band);
+    clear_screen(d);
+    draw_band(p.band, p.stripes, d);
+    draw_sprite(p);
+    step_particles(p.particles, d);
+}
+
+void draw_sprite_art(demo_a&) {}
+
+void capture_sprite(demo_a& p) {
+    for (int i = 0; i < sprite_width; ++i)
+        for (int j = 0; j < sprite_height; ++j)
+            p.sprite_image[i][j] = static_cast<float>(get_pixel(p.screen, p.sprite_x + i, p.sprite_y + j));
+}
+
+void draw_sprite(demo_a& p) {
+    for (int i = 0; i < sprite_width; ++i) {
+        const float x = p.sprite_x + i;
+        for (int j = 0; j < sprite_height; ++j) {
+            const float y = p.sprite_y + j;
+            const float c = p.sprite_image[i][j];
+            if (c != 0 && x < page_width && x > -1 && y < page_height && y > -1)
+                set_pixel(p.screen, x, y, round_to_int(c));
+        }
+    }
+}
+
+void steer_sprite(demo_a& p) {
+    // Tried in this order; the first entry whose key matches decides, and a
+    // diagonal moves only when both of its bounds allow it.
+    const std::string& k = p.key;
+    float& x = p.sprite_x;
+    float& y = p.sprite_y;
+    const bool up = y > -87, down = y < 349, left = x > -106, right = x < 640;
+    if (k == "8") {
+        if (up) y -= 2;
+    } else if (k == "2") {
+        if (down) y += 2;
+    } else if (k == "4") {
+        if (left) x -= 2;
+    } else if (k == "6") {
+        if (right) x += 2;
+    } else if (k == escape_key) {
+        end_program(p.screen);
+    } else if (k == "7") {
+        if (up && left) y -= 2, x -= 2;
+    } else if (k == "9") {
+        if (up && right) y -= 2, x += 2;
+    } else if (k == "3") {
+        if (down && right) y += 2, x += 2;
+    } else if (k == "1") {
+        if (down && left) y += 2, x -= 2;
+    }
+}

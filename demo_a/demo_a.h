@@ -1,0 +1,41 @@
+// Demo A: a raised two-letter monogram steered with the numeric keypad over
+// the stripe band while the particles fall behind it.
+#pragma once
+
+#include <array>
+#include <string>
+
+#include "band.h"
+#include "display.h"
+#include "particles.h"
+#include "stripe_data.h"
+
+constexpr int sprite_width = 106;
+constexpr int sprite_height = 87;
+
+// The whole program state; it lives for the whole run.
+struct demo_a {
+    explicit demo_a(display& d) : screen(d) {}
+
+    display& screen;
+    float sprite_x = 0; // screen column of the sprite's left edge
+    float sprite_y = 0; // screen row of the sprite's top edge
+    float page = 0;     // the page this frame draws into
+    std::string key;    // what this frame's poll_key returned
+    stripe_band band;
+    stripe_pattern stripes{};
+    data_reader data{demo_a_data_text};
+    // Colour numbers by (column, row); colour 0 is transparent.
+    std::array<std::array<float, sprite_height>, sprite_width> sprite_image{};
+    particle_field particles;
+};
+
+// The title page and everything up to the frame loop.
+void start_demo_a(demo_a& p);
+// One pass of the frame loop. Ends the program on Escape.
+void run_frame(demo_a& p);
+
+void draw_sprite_art(demo_a& p);
+void capture_sprite(demo_a& p);
+void draw_sprite(demo_a& p);
+void steer_sprite(demo_a& p);

@@ -1,0 +1,14 @@
+#include "headless_backend.h"
+
+void headless_backend::poll_events(display& d) {
+    if (!first_poll_text && d.mode == screen_mode::text) {
+        first_poll_text = text_screen_lines(d);
+        render_screen(d, first_poll_picture, false);
+    }
+}
+
+void headless_backend::wait_ticks(display& d, int n) {
+    while (next_key_ < keys_during_passes.size() && keys_during_passes[next_key_].pass <= pass)
+        push_key(d, keys_during_passes[next_key_++].key);
+    ticks_ = static_cast<int>((static_cast<long long>(ticks_) + n) % ticks_per_day);
+}

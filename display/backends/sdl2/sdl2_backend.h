@@ -1,0 +1,70 @@
+// A window backend on SDL2: one resizable window showing the screen at 4:3,
+// the keyboard, and the tick clock from the local wall clock.
+#pragma once
+
+#include <SDL.h>
+
+#include <array>
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "backend.h"
+#include "display.h"
+
+class sdl2_backend : public backend {
+public:
+    explicit sdl2_backend(std::string title);
+    ~sdl2_backend() override;
+    sdl2_backend(const sdl2_backend&) = delete;
+    sdl2_backend& operator=(const sdl2_backend&) = delete;
+
+    // Opens the window. False, with a one-line reason, when no real display
+    // can be had.
+    bool open(std::string& error);
+
+    void present(const display& d) override;
+    void poll_events(display& d) override;
+    int tick_count() override;
+    void wait_ticks(display& d, int n) override;
+
+private:
+    using clock = std::chrono::steady_clock;
+
+    bool create_textures(std::string& error);
+    void draw(const display& d);
+    void handle_event(display& d, const SDL_Event& e);
+    // Both return how many events they handled.
+    int drain_events(display& d);
+    // Sleeps until then, the next event or the cursor's next blink, whichever
+    // comes first, and shows the screen if it changed.
+    int sleep_until(display& d, clock::time_point until);
+    void toggle_fullscreen();
+    bool cursor_phase_on(clock::time_point t) const;
+    bool picture_stale(const display& d, clock::time_point now) const;
+
+    std::string title_;
+    bool sdl_started_ = false;
+    SDL_Window* window_ = nullptr;
+    SDL_Renderer* renderer_ = nullptr;
+    SDL_Texture* screen_ = nullptr;    // the page, 640 x 350, streamed
+    SDL_Texture* prescaled_ = nullptr; // the page scaled by whole numbers
+    int prescaled_w_ = 0;
+    int prescaled_h_ = 0;
+
+    std::unique_ptr<page> picture_ = std::make_unique<page>();
+    std::array<std::uint32_t, 16> palette_{};
+
+    clock::time_point started_ = clock::now();
+    std::uint64_t shown_version_ = 0;
+    bool shown_cursor_on_ = false;
+    bool shown_anything_ = false;
+    bool redraw_ = false; // the window was exposed, resized or reset
+
+    // Empty polls in quick succession mean the program is waiting in a loop.
+    bool last_poll_empty_ = false;
+    clock::time_point last_poll_end_{};
+    std::uint64_t last_poll_version_ = 0;
+    bool core_presented_ = false;
+};

@@ -1,0 +1,143 @@
+// Display, keyboard and clock services of a PC-class machine: an 80 x 25 text
+// screen, a 640 x 350 sixteen-colour graphics mode with two pages, a keyboard
+// buffer and the 18.2 Hz system tick.
+//
+// The drawing core here is pure: it owns the pages, the text grid, the drawing
+// colour, the key buffer and the random generator, and knows nothing of how
+// they are shown. A backend (see backend.h) presents, delivers keys and tells
+// the time.
+//
+// Numbers arrive as the programs hold them, single-precision values; every
+// coordinate passes through round_to_int and pixels off the page are skipped.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <random>
+#include <string>
+#include <vector>
+
+class backend;
+
+constexpr int page_width = 640;
+constexpr int page_height = 350;
+constexpr int page_count = 2;
+constexpr int text_columns = 80;
+constexpr int text_rows = 25;
+
+constexpr double ticks_per_second = 18.20648193359375;
+constexpr double seconds_per_tick = 0.05492549321979919;
+constexpr int ticks_per_day = 1573040; // the tick count starts again at 0 after this
+
+// Passed as a colour, it means "the drawing colour".
+constexpr int drawing_colour = -1;
+constexpr float default_aspect = 0.73f;
+
+constexpr char escape_key[] = "\x1b";
+constexpr int key_buffer_size = 15;
+
+enum class line_form { line, box, filled_box };
+enum class screen_mode { text, graphics };
+
+// Both angles of an arc, in radians: 0 points right, pi/2 up, drawn
+// counterclockwise from start to end.
+struct arc_angles {
+    float start;
+    float end;
+};
+
+// Thrown by end_program; the program's outermost frame catches it.
+struct program_ended {};
+
+using page = std::array<std::uint8_t, page_width * page_height>;
+
+struct text_cell_grid {
+    std::array<char, text_columns * text_rows> cells;
+    int cursor_row;    // 1 to 25
+    int cursor_column; // 1 to 80
+};
+
+struct display {
+    explicit display(backend& b);
+
+    backend* platform;
+    screen_mode mode = screen_mode::text;
+    std::array<page, page_count> pages{};
+    int active_page = 0;
+    int visible_page = 0;
+    int colour = 15;
+    text_cell_grid text{};
+    // Bumped whenever the text screen or the visible picture changes, so a
+    // backend can present only when there is something new to show.
+    std::uint64_t version = 0;
+
+    // The keyboard buffer: a ring of key_buffer_size key texts.
+    std::array<std::string, key_buffer_size> keys;
+    int key_first = 0;
+    int key_count = 0;
+
+    std::mt19937 generator;
+    std::vector<std::int32_t> fill_stack; // reserved once, used by flood_fill
+};
+
+// Text screen. clear_screen also clears the active page in graphics mode.
+void clear_screen(display& d);
+void set_text_cursor(display& d, float row, float column);
+void print_text(display& d, const std::string& s);
+void print_tab(display& d, float column);
+void print_newline(display& d);
+
+// Graphics mode and pages. Both set the drawing colour to 15 and show the
+// visible page at once.
+void set_graphics_mode(display& d);
+void select_pages(display& d, float active, float visible);
+
+// Drawing on the active page. Colours are 0 to 15; drawing_colour stands for
+// the current drawing colour. End points are included.
+void set_colour(display& d, float c);
+void set_pixel(display& d, float x, float y, int c = drawing_colour);
+void draw_line(display& d, float x1, float y1, float x2, float y2, int c = drawing_colour,
+               line_form form = line_form::line);
+// An ellipse, or the arc between two angles. With aspect below 1 the x radius
+// is r and the y radius r * aspect; otherwise the y radius is r and the x
+// radius r / aspect. Each radius is rounded, 0 counting as 1.
+void draw_circle(display& d, float x, float y, float r, int c = drawing_colour,
+                 std::optional<arc_angles> arc = std::nullopt, float aspect = default_aspect);
+// Paints the pixels 4-connected to (x, y) that are not of the drawing colour.
+void flood_fill(display& d, float x, float y);
+// The colour at (x, y) of the active page, or -1 off the page.
+int get_pixel(const display& d, float x, float y);
+
+// Keyboard: never waits. "" when no key is waiting, else the oldest key: one
+// character, or NUL and the scan code for an extended key.
+std::string poll_key(display& d);
+// Called by backends: a key typed into a full buffer is dropped.
+void push_key(display& d, const std::string& key);
+
+// Clock.
+void wait_seconds(display& d, float s);
+float clock_seconds(display& d);
+// How many tick changes wait_seconds(s) waits for.
+int ticks_for_seconds(float s);
+
+// Random numbers, reproducible from the seed.
+void seed_random(display& d, float s);
+float next_random(display& d);
+
+// Nearest whole number, ties to even, held to 16 bits.
+int round_to_int(float x);
+float floor_value(float x);
+
+// Returns the display to the text screen and ends the program.
+[[noreturn]] void end_program(display& d);
+
+// The 16 standard colours as 0xRRGGBB, indexed by colour number.
+extern const std::array<std::uint32_t, 16> standard_palette;
+
+// The picture the screen shows now, as colour numbers: the visible page in
+// graphics mode, or the text screen drawn with the 8 x 14 font (light grey on
+// black) in text mode. The text cursor is drawn when show_cursor is set.
+void render_screen(const display& d, page& out, bool show_cursor);
+// The text screen as 25 lines of 80 characters.
+std::string text_screen_lines(const display& d);

@@ -1,0 +1,5 @@
+#include "font.h"
+
+const std::uint8_t font_8x14[256][glyph_height] = {
+#include "font_8x14.inc"
+};

@@ -1,0 +1,61 @@
+// demo_record's key scripts and options.
+#include <gtest/gtest.h>
+
+#include "record_options.h"
+
+TEST(KeyScript, NamesAndPasses) {
+    key_script keys;
+    std::string error;
+    ASSERT_TRUE(parse_key_script("a space,5:6 6:up  2:esc 5:f10 ,3:+", keys, error)) << error;
+    EXPECT_EQ(keys.type_ahead, (std::vector<std::string>{"a", " "}));
+    ASSERT_EQ(keys.during_passes.size(), 5u);
+    // Sorted by pass, keeping the script's order within a pass.
+    const std::pair<int, std::string> expected[] = {
+        {2, "\x1b"}, {3, "+"}, {5, "6"}, {5, std::string("\0\x44", 2)}, {6, std::string("\0\x48", 2)}};
+    for (std::size_t i = 0; i < keys.during_passes.size(); ++i) {
+        EXPECT_EQ(keys.during_passes[i].pass, expected[i].first);
+        EXPECT_EQ(keys.during_passes[i].key, expected[i].second);
+    }
+    ASSERT_TRUE(parse_key_script("", keys, error));
+    EXPECT_TRUE(keys.type_ahead.empty());
+
+    const char* bad[] = {"spice", "x:6", "-1:6", "5:", "5:6:7", ":", "ab", "1e3:6", "999999999999:6", "\x01"};
+    for (const char* script : bad) EXPECT_FALSE(parse_key_script(script, keys, error)) << script;
+}
+
+TEST(RecordOptions, AcceptedAndRefused) {
+    record_options options;
+    std::string error;
+    ASSERT_TRUE(parse_record_options({"a", "--clock", "1000", "--passes=40", "--keys", "space 5:6", "--out", "d"},
+                                     options, error))
+        << error;
+    EXPECT_EQ(options.demo, 'a');
+    EXPECT_EQ(*options.clock_ticks, 1000);
+    EXPECT_EQ(options.passes, 40);
+    EXPECT_EQ(*options.out_dir, "d");
+    ASSERT_TRUE(parse_record_options({"b"}, options, error));
+    EXPECT_EQ(options.keys.type_ahead, std::vector<std::string>{" "}) << "the default script is one Space";
+    EXPECT_FALSE(options.clock_ticks);
+
+    const std::vector<std::vector<std::string>> refused = {
+        {},
+        {"c"},
+        {"a", "b"},
+        {"a", "--speed", "2"},
+        {"a", "--clock"},
+        {"a", "--clock", "1573040"},
+        {"a", "--clock", "-1"},
+        {"a", "--passes", "ten"},
+        {"a", "--passes", "100000001"},
+        {"a", "--out", ""},
+        {"a", "--keys", "a b"},
+        {"a", "--keys", "5:space"},
+        {"a", "--keys", "1 2 3 4 5 6 7 8 9 a b c d e f space"}, // the Space falls out of the full buffer
+        {"a", "--keys", "space 3:nope"},
+    };
+    for (const auto& args : refused) {
+        error.clear();
+        EXPECT_FALSE(parse_record_options(args, options, error)) << testing::PrintToString(args);
+        EXPECT_FALSE(error.empty());
+    }
+}

@@ -1,0 +1,213 @@
+// Runs a demo's own code on the headless backend and records what it draws:
+// the title page, the set-up page, each pass's picture and a state trace.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "demo_a.h"
+#include "headless_backend.h"
+#include "png_file.h"
+#include "record_options.h"
+
+namespace {
+
+constexpr int status_ok = 0;
+constexpr int status_failed = 1;
+constexpr int status_bad_input = 2;
+
+// A demo as the recorder drives it: start-up, one pass at a time, and the
+// state the trace shows after a pass.
+class recorded_program {
+public:
+    virtual ~recorded_program() = default;
+    virtual void start() = 0;
+    virtual void run_pass() = 0;
+    virtual void append_state(std::string& line) const = 0;
+};
+
+void append_number(std::string& line, const char* name, float value) {
+    line += ",\"";
+    line += name;
+    line += "\":";
+    line += std::to_string(static_cast<long long>(value));
+}
+
+void append_key(std::string& line, const std::string& key) {
+    line += ",\"key\":\"";
+    for (unsigned char c : key) {
+        if (c == '"' || c == '\\') {
+            line += '\\';
+            line += static_cast<char>(c);
+        } else if (c < 0x20 || c >= 0x7f) {
+            char escaped[8];
+            std::snprintf(escaped, sizeof escaped, "\\u%04x", c);
+            line += escaped;
+        } else {
+            line += static_cast<char>(c);
+        }
+    }
+    line += '"';
+}
+
+class recorded_demo_a : public recorded_program {
+public:
+    explicit recorded_demo_a(display& d) : program_(d) {}
+    void start() override { start_demo_a(program_); }
+    void run_pass() override { run_frame(program_); }
+    void append_state(std::string& line) const override {
+        append_number(line, "page", program_.page);
+        append_key(line, program_.key);
+        append_number(line, "sprite_x", program_.sprite_x);
+        append_number(line, "sprite_y", program_.sprite_y);
+        append_number(line, "band_left", program_.band.band_left);
+        append_number(line, "band_right", program_.band.band_right);
+        append_number(line, "band_step", program_.band.band_step);
+        append_number(line, "stripe_start", program_.band.stripe_start);
+    }
+
+private:
+    demo_a program_;
+};
+
+int ticks_now() {
+    timespec now{};
+    clock_gettime(CLOCK_REALTIME, &now);
+    tm local{};
+    localtime_r(&now.tv_sec, &local);
+    const double seconds = local.tm_hour * 3600.0 + local.tm_min * 60.0 + local.tm_sec + now.tv_nsec * 1e-9;
+    return static_cast<int>(seconds * ticks_per_second) % ticks_per_day;
+}
+
+// Makes the folder if it is missing and proves it takes files.
+bool prepare_out_dir(const std::string& dir, std::string& error) {
+    struct stat info{};
+    if (stat(dir.c_str(), &info) != 0) {
+        if (mkdir(dir.c_str(), 0777) != 0) {
+            error = "cannot make the output folder " + dir + ": " + std::strerror(errno);
+            return false;
+        }
+    } else if (!S_ISDIR(info.st_mode)) {
+        error = "the output folder " + dir + " is not a folder";
+        return false;
+    }
+    const std::string probe = dir + "/.demo_record-probe";
+    std::FILE* f = std::fopen(probe.c_str(), "wb");
+    if (!f) {
+        error = "cannot write into the output folder " + dir + ": " + std::strerror(errno);
+        return false;
+    }
+    std::fclose(f);
+    std::remove(probe.c_str());
+    return true;
+}
+
+bool write_text_file(const std::string& path, const std::string& text, std::string& error) {
+    const std::string temporary = path + ".part";
+    std::FILE* f = std::fopen(temporary.c_str(), "wb");
+    bool ok = f && std::fwrite(text.data(), 1, text.size(), f) == text.size();
+    if (f) ok = std::fclose(f) == 0 && ok;
+    if (ok) ok = std::rename(temporary.c_str(), path.c_str()) == 0;
+    if (!ok) {
+        error = "cannot write " + path + ": " + std::strerror(errno);
+        std::remove(temporary.c_str());
+    }
+    return ok;
+}
+
+std::string pass_picture_name(const std::string& dir, int pass) {
+    char name[32];
+    std::snprintf(name, sizeof name, "/pass-%05d.png", pass);
+    return dir + name;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    const std::vector<std::string> args(argv + 1, argv + argc);
+    record_options options;
+    std::string error;
+    if (!parse_record_options(args, options, error)) {
+        std::fprintf(stderr, "demo_record: %s\n", error.c_str());
+        return status_bad_input;
+    }
+    if (options.help) {
+        std::fputs(record_usage, stdout);
+        return status_ok;
+    }
+    if (options.demo != 'a') {
+        std::fprintf(stderr, "demo_record: demo %c is not built yet\n", options.demo);
+        return status_bad_input;
+    }
+    if (options.out_dir && !prepare_out_dir(*options.out_dir, error)) {
+        std::fprintf(stderr, "demo_record: %s\n", error.c_str());
+        return status_bad_input;
+    }
+
+    headless_backend platform(options.clock_ticks ? *options.clock_ticks : ticks_now());
+    platform.keys_during_passes = options.keys.during_passes;
+    display d(platform);
+    for (const std::string& key : options.keys.type_ahead) push_key(d, key);
+    std::unique_ptr<recorded_program> program = std::make_unique<recorded_demo_a>(d);
+
+    const std::string dir = options.out_dir.value_or("");
+    // The trace streams into a temporary file that takes its name at the end.
+    const std::string trace_path = dir + "/trace.jsonl";
+    std::FILE* trace = stdout;
+    if (options.out_dir && !(trace = std::fopen((trace_path + ".part").c_str(), "wb"))) {
+        std::fprintf(stderr, "demo_record: cannot write %s.part: %s\n", trace_path.c_str(), std::strerror(errno));
+        return status_bad_input;
+    }
+    auto fail = [&](const std::string& why) {
+        std::fprintf(stderr, "demo_record: %s\n", why.c_str());
+        if (trace != stdout) {
+            std::fclose(trace);
+            std::remove((trace_path + ".part").c_str());
+        }
+        return status_bad_input;
+    };
+    try {
+        program->start();
+        if (options.out_dir) {
+            if (!write_text_file(dir + "/title.txt", platform.first_poll_text.value_or(""), error) ||
+                !write_page_png(dir + "/title.png", platform.first_poll_picture, error) ||
+                !write_page_png(dir + "/setup.png", d.pages[0], error))
+                return fail(error);
+        }
+        for (int pass = 0; pass < options.passes; ++pass) {
+            platform.pass = pass;
+            std::string line = "{\"pass\":" + std::to_string(pass);
+            bool ended = false;
+            try {
+                program->run_pass();
+            } catch (const program_ended&) {
+                ended = true;
+            }
+            program->append_state(line);
+            line += ended ? ",\"ended\":true}\n" : "}\n";
+            std::fputs(line.c_str(), trace);
+            if (ended) break;
+            if (options.out_dir && !write_page_png(pass_picture_name(dir, pass), d.pages[d.active_page], error))
+                return fail(error);
+        }
+    } catch (const program_ended&) {
+        // Escape cannot end the title page or the set-up; nothing to record.
+    } catch (const std::exception& e) {
+        fail(std::string("the program stopped: ") + e.what());
+        return status_failed;
+    }
+    if (options.out_dir) {
+        const bool closed = std::fclose(trace) == 0;
+        if (!closed || std::rename((trace_path + ".part").c_str(), trace_path.c_str()) != 0)
+            return fail("cannot write " + trace_path + ": " + std::strerror(errno));
+    } else if (std::fflush(stdout) != 0) {
+        return status_failed;
+    }
+    return status_ok;
+}

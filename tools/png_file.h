@@ -1,0 +1,12 @@
+// Pages as 640 x 350 indexed-colour PNG files whose palette index is the
+// colour number.
+#pragma once
+
+#include <string>
+
+#include "display.h"
+
+// Writes to a temporary name beside path and renames it into place, so a
+// failed write leaves no half-written picture under the final name. Returns
+// false with a one-line reason.
+bool write_page_png(const std::string& path, const page& pixels, std::string& error);
