@@ -35,8 +35,6 @@ void run_frame(demo_a& p) {
     step_particles(p.particles, d);
 }
 
-void draw_sprite_art(demo_a&) {}
-
 void capture_sprite(demo_a& p) {
     for (int i = 0; i < sprite_width; ++i)
         for (int j = 0; j < sprite_height; ++j)

@@ -1,0 +1,163 @@
+// The stripe band and the particle field, on a test page.
+#include <gtest/gtest.h>
+
+#include "band.h"
+#include "particles.h"
+#include "test_backend.h"
+
+namespace {
+
+struct band_fixture {
+    test_screen s;
+    stripe_band band;
+    stripe_pattern pattern{};
+    band_fixture() {
+        // Entry i holds a colour that names it, so a row tells which entry it took.
+        for (int i = 0; i < stripe_count; ++i) pattern[0][i] = static_cast<float>(1 + i % 15);
+        band.band_left = 213;
+        band.band_right = 426;
+        band.band_step = 1;
+    }
+    void frame() {
+        advance_band(band);
+        clear_screen(s.d);
+        draw_band(band, pattern, s.d);
+    }
+    std::pair<int, int> ends(int row) const {
+        int left = -1, right = -1;
+        for (int x = 0; x < page_width; ++x)
+            if (get_pixel(s.d, x, row) != 0) {
+                if (left < 0) left = x;
+                right = x;
+            }
+        return {left, right};
+    }
+};
+
+} // namespace
+
+TEST(Band, FirstFrame) {
+    band_fixture f;
+    f.frame();
+    const struct {
+        int row, left, right;
+    } rows[] = {{0, 214, 427}, {1, 214, 427}, {2, 215, 428}, {3, 215, 428},
+                {38, 233, 446}, {39, 233, 446}, {40, 232, 445}, {41, 232, 445}};
+    for (const auto& r : rows) EXPECT_EQ(f.ends(r.row), std::make_pair(r.left, r.right)) << "row " << r.row;
+    EXPECT_EQ(get_pixel(f.s.d, 300, 0), 1) << "row 0 takes entry 0";
+    EXPECT_EQ(get_pixel(f.s.d, 300, 1), 1 + 319 % 15) << "row 1 takes entry 319";
+    EXPECT_EQ(get_pixel(f.s.d, 300, 320), 1) << "row 320 takes entry 0 again";
+    EXPECT_EQ(f.band.stripe_start, 319);
+    EXPECT_EQ(f.band.row_toggle, 0);
+    f.frame();
+    EXPECT_EQ(f.band.stripe_start, 317);
+    EXPECT_EQ(f.ends(0), std::make_pair(215, 428)) << "the previous zig-zag moved up two rows";
+    EXPECT_EQ(get_pixel(f.s.d, 300, 0), 1 + 319 % 15) << "the second frame starts from 319";
+}
+
+TEST(Band, StaysWithinItsTurningValuesAndCoversTheMiddleColumns) {
+    band_fixture f;
+    for (int frame = 0; frame < 400; ++frame) {
+        f.frame();
+        ASSERT_EQ(f.band.band_right - f.band.band_left, 213);
+        ASSERT_GE(f.band.band_left, 193);
+        ASSERT_LE(f.band.band_left, 233);
+        ASSERT_TRUE(f.band.band_left != 193 || f.band.band_step == 1);
+        ASSERT_TRUE(f.band.band_left != 233 || f.band.band_step == -1);
+        ASSERT_TRUE(f.band.stripe_start >= 0 && f.band.stripe_start <= 319);
+        for (int row = 0; row < page_height; ++row) {
+            const auto [left, right] = f.ends(row);
+            ASSERT_EQ(right - left, 213) << "frame " << frame << " row " << row;
+            ASSERT_LE(left, 233);
+            ASSERT_GE(right, 406);
+        }
+        if (frame > 0) {
+            ASSERT_EQ(static_cast<int>(f.band.stripe_start) % 2, 1) << "odd after the first wrap";
+        }
+    }
+}
+
+namespace {
+
+struct particle_fixture {
+    test_screen s;
+    particle_field field;
+    particle_fixture() {
+        field.particle_colours = {3, 11, 15};
+        field.free_colour = 3;
+        seed_random(s.d, 1);
+    }
+    void place(int k, float x, float y, float kind) {
+        field.particle_x[k] = x;
+        field.particle_y[k] = y;
+        field.particle_kind[k] = kind;
+    }
+};
+
+} // namespace
+
+TEST(Particles, FallByKindAndRestartOnRowZero) {
+    particle_fixture f;
+    // All 200 particles in column 600, out of each other's way, then the cases.
+    for (int k = 0; k < particle_count; ++k) f.place(k, 600, 0, 0);
+    const struct {
+        float y, kind;
+        float expected_y; // -1: restarted
+        int colour;
+    } cases[] = {{10, 0, 11, 3}, {20, 1, 22, 11}, {30, 2, 33, 15}, {349, 0, 0, 3},
+                 {346, 2, 349, 15}, {347, 2, 0, -1}, {348, 1, 0, -1}};
+    for (int i = 0; i < int(std::size(cases)); ++i) f.place(i, 100 + i, cases[i].y, cases[i].kind);
+    step_particles(f.field, f.s.d);
+    for (int i = 0; i < int(std::size(cases)); ++i) {
+        EXPECT_EQ(f.field.particle_y[i], cases[i].expected_y) << i;
+        if (cases[i].expected_y == 0) {
+            // A restart draws a new column and kind; the particle is drawn on row 0 at once.
+            const float x = f.field.particle_x[i], kind = f.field.particle_kind[i];
+            EXPECT_TRUE(kind == 0 || kind == 1 || kind == 2);
+            EXPECT_EQ(x, floor_value(x));
+            EXPECT_EQ(get_pixel(f.s.d, x, 0), f.field.particle_colours[static_cast<int>(kind)]) << i;
+        } else {
+            EXPECT_EQ(f.field.particle_x[i], 100 + i);
+            EXPECT_EQ(get_pixel(f.s.d, 100 + i, cases[i].expected_y), cases[i].colour) << i;
+        }
+    }
+}
+
+TEST(Particles, HiddenByColoursButTheFreeOneAndStillMoving) {
+    particle_fixture f;
+    for (int k = 0; k < particle_count; ++k) f.place(k, 600, 5, 0);
+    draw_line(f.s.d, 10, 11, 20, 11, 14); // a band line under particle 0's next pixel
+    f.place(0, 15, 10, 0);
+    f.place(1, 40, 10, 1);                // particle 1 lands on (40, 12) ...
+    f.place(2, 40, 10, 1);                // ... and 2 on the same pixel: not over colour 11
+    f.place(3, 50, 10, 0);                // particle 3 lands on (50, 11) in colour 3 ...
+    f.place(4, 50, 9, 1);                 // ... and 4 there too: over the free colour it is drawn
+    set_pixel(f.s.d, 60, 13, 3);          // the free colour already on the page
+    f.place(5, 60, 10, 2);
+    step_particles(f.field, f.s.d);
+    EXPECT_EQ(get_pixel(f.s.d, 15, 11), 14) << "hidden by the band";
+    EXPECT_EQ(f.field.particle_y[0], 11) << "but moved all the same";
+    EXPECT_EQ(get_pixel(f.s.d, 40, 12), 11);
+    EXPECT_EQ(get_pixel(f.s.d, 50, 11), 11) << "the later particle covers a kind-0 one";
+    EXPECT_EQ(get_pixel(f.s.d, 60, 13), 15);
+
+    // Once the band is behind it, particle 0 shows again.
+    step_particles(f.field, f.s.d);
+    EXPECT_EQ(get_pixel(f.s.d, 15, 12), 3);
+}
+
+TEST(Particles, StartSpreadOverThePageInRange) {
+    particle_fixture f;
+    init_particles(f.field, f.s.d);
+    std::array<int, 3> kinds{};
+    for (int k = 0; k < particle_count; ++k) {
+        EXPECT_TRUE(f.field.particle_x[k] >= 0 && f.field.particle_x[k] <= 639);
+        EXPECT_TRUE(f.field.particle_y[k] >= 0 && f.field.particle_y[k] <= 349);
+        ++kinds.at(static_cast<std::size_t>(f.field.particle_kind[k]));
+    }
+    for (int n : kinds) EXPECT_GT(n, 30) << "all three kinds occur";
+
+    particle_fixture again;
+    init_particles(again.field, again.s.d);
+    EXPECT_EQ(again.field.particle_x, f.field.particle_x) << "the same seed gives the same field";
+}
