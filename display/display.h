@@ -68,8 +68,9 @@ struct display {
     int visible_page = 0;
     int colour = 15;
     text_cell_grid text{};
-    // Bumped whenever the text screen or the visible picture changes, so a
-    // backend can present only when there is something new to show.
+    // Bumped whenever the text screen changes, the mode changes or another
+    // page is shown, so a backend can present only when there is something new
+    // to show. Drawing does not bump it: a page is shown by selecting it.
     std::uint64_t version = 0;
 
     // The keyboard buffer: a ring of key_buffer_size key texts.

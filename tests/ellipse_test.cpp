@@ -189,6 +189,8 @@ TEST(EllipseTest, ArcsSelectTheOutlineByAngle) {
         {"lower half, wrapping to 0", {pi, 0}, [](int, int y) { return y >= cy; }},
         {"upper left, beyond a turn", {5 * pi / 2, pi}, [](int x, int y) { return x <= cx && y <= cy; }},
         {"left half", {pi / 2, 3 * pi / 2}, [](int x, int) { return x <= cx; }},
+        {"a whole turn", {0, 2 * pi}, [](int, int) { return true; }},
+        {"a whole turn from the left", {pi, 3 * pi}, [](int, int) { return true; }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
