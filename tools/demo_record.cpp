@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "demo_a.h"
+#include "demo_b.h"
 #include "headless_backend.h"
 #include "png_file.h"
 #include "record_options.h"
@@ -39,9 +40,11 @@ void append_number(std::string& line, const char* name, float value) {
     line += std::to_string(static_cast<long long>(value));
 }
 
-void append_key(std::string& line, const std::string& key) {
-    line += ",\"key\":\"";
-    for (unsigned char c : key) {
+void append_text(std::string& line, const char* name, const std::string& text) {
+    line += ",\"";
+    line += name;
+    line += "\":\"";
+    for (unsigned char c : text) {
         if (c == '"' || c == '\\') {
             line += '\\';
             line += static_cast<char>(c);
@@ -63,7 +66,7 @@ public:
     void run_pass() override { run_frame(program_); }
     void append_state(std::string& line) const override {
         append_number(line, "page", program_.page);
-        append_key(line, program_.key);
+        append_text(line, "key", program_.key);
         append_number(line, "sprite_x", program_.sprite_x);
         append_number(line, "sprite_y", program_.sprite_y);
         append_number(line, "band_left", program_.band.band_left);
@@ -74,6 +77,30 @@ public:
 
 private:
     demo_a program_;
+};
+
+class recorded_demo_b : public recorded_program {
+public:
+    explicit recorded_demo_b(display& d) : program_(d) {}
+    void start() override { start_demo_b(program_); }
+    void run_pass() override { ::run_pass(program_); }
+    void append_state(std::string& line) const override {
+        append_number(line, "page", program_.page);
+        append_text(line, "key", program_.key);
+        append_number(line, "sprite_x", program_.sprite_x);
+        append_number(line, "sprite_y", program_.sprite_y);
+        append_number(line, "band_left", program_.band.band_left);
+        append_number(line, "band_right", program_.band.band_right);
+        append_number(line, "band_step", program_.band.band_step);
+        append_number(line, "stripe_start", program_.band.stripe_start);
+        append_text(line, "held_key", program_.held_key);
+        append_number(line, "shown_frame", program_.shown_frame);
+        append_number(line, "last_frame", program_.last_frame);
+        append_number(line, "step_phase", program_.step_phase);
+    }
+
+private:
+    demo_b program_;
 };
 
 int ticks_now() {
@@ -141,10 +168,6 @@ int main(int argc, char** argv) {
         std::fputs(record_usage, stdout);
         return status_ok;
     }
-    if (options.demo != 'a') {
-        std::fprintf(stderr, "demo_record: demo %c is not built yet\n", options.demo);
-        return status_bad_input;
-    }
     if (options.out_dir && !prepare_out_dir(*options.out_dir, error)) {
         std::fprintf(stderr, "demo_record: %s\n", error.c_str());
         return status_bad_input;
@@ -154,7 +177,11 @@ int main(int argc, char** argv) {
     platform.keys_during_passes = options.keys.during_passes;
     display d(platform);
     for (const std::string& key : options.keys.type_ahead) push_key(d, key);
-    std::unique_ptr<recorded_program> program = std::make_unique<recorded_demo_a>(d);
+    std::unique_ptr<recorded_program> program;
+    if (options.demo == 'b')
+        program = std::make_unique<recorded_demo_b>(d);
+    else
+        program = std::make_unique<recorded_demo_a>(d);
 
     const std::string dir = options.out_dir.value_or("");
     // The trace streams into a temporary file that takes its name at the end.
