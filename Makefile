@@ -6,7 +6,7 @@ DEMO ?= a
 PRESET ?= default
 BUILD_DIR := build
 
-PACKAGES := cmake make g++ pkg-config libsdl2-dev libpng-dev zlib1g-dev libgtest-dev \
+PACKAGES := cmake make g++ pkg-config libsdl2-dev libpng-dev libgif-dev zlib1g-dev libgtest-dev \
             console-setup-linux xvfb xdotool imagemagick
 
 .PHONY: all deps configure build run test clean

@@ -39,6 +39,24 @@ if command -v identify >/dev/null; then
   done
 fi
 
+# The GIF, read back by an independent decoder: the title page's eight blink
+# frames, then one frame per shown page, looping, with delays that add up to
+# the run's length (2.16 s of title, then ten ticks) within a hundredth a frame.
+if command -v identify >/dev/null; then
+  "$record" a --clock 1000 --passes 10 --gif "$work/run.gif" >/dev/null || fail "--gif run exited $?"
+  frames=$(identify -ping -format '%T\n' "$work/run.gif" | wc -l)
+  [ "$frames" -eq 18 ] || fail "the GIF has $frames frames, not 18"
+  total=$(identify -ping -format '%T\n' "$work/run.gif" | awk '{ s += $1 } END { print s }')
+  expected=$(awk 'BEGIN { printf "%d", 216 + 10 * 100 / 18.20648193359375 }')
+  awk -v t="$total" -v e="$expected" -v n="$frames" 'BEGIN { d = t - e; if (d < 0) d = -d; exit !(d <= n) }' ||
+    fail "GIF delays add up to $total hundredths, expected about $expected"
+  identify -ping -format '%T\n' "$work/run.gif" | tail -n 10 | sort -u | tr '\n' ' ' | grep -q '^5 6 $' ||
+    fail "tick frames should last 5 or 6 hundredths"
+  identify -verbose "$work/run.gif" 2>/dev/null | grep -q 'Iterations: 0' || fail "the GIF does not loop"
+  [ "$(identify -ping -format '%W %H\n' "$work/run.gif" | head -n 1)" = "1280 960" ] || fail "the GIF is not 1280 x 960"
+  "$record" a --gif "$work/no/such/dir/x.gif" 2>/dev/null; [ $? -eq 2 ] || fail "--gif in a missing folder should exit 2"
+fi
+
 # Without --out the trace goes to standard output and nothing else is written.
 lines=$(cd "$work" && "$record" a --clock 5 --passes 3 | wc -l)
 [ "$lines" -eq 3 ] || fail "trace on standard output has $lines lines"

@@ -13,6 +13,7 @@
 
 #include "demo_a.h"
 #include "demo_b.h"
+#include "gif_file.h"
 #include "headless_backend.h"
 #include "png_file.h"
 #include "record_options.h"
@@ -22,6 +23,11 @@ namespace {
 constexpr int status_ok = 0;
 constexpr int status_failed = 1;
 constexpr int status_bad_input = 2;
+
+// How long a GIF shows the title page, with the cursor blinking as on the
+// screen.
+constexpr int title_blinks = 4;
+constexpr double cursor_blink_seconds = 0.27;
 
 // A demo as the recorder drives it: start-up, one pass at a time, and the
 // state the trace shows after a pass.
@@ -168,7 +174,16 @@ int main(int argc, char** argv) {
         std::fputs(record_usage, stdout);
         return status_ok;
     }
+    if (options.version) {
+        std::printf("demo_record %s\n", DEMO_VERSION);
+        return status_ok;
+    }
     if (options.out_dir && !prepare_out_dir(*options.out_dir, error)) {
+        std::fprintf(stderr, "demo_record: %s\n", error.c_str());
+        return status_bad_input;
+    }
+    gif_recorder gif;
+    if (options.gif_path && !gif.open(*options.gif_path, error)) {
         std::fprintf(stderr, "demo_record: %s\n", error.c_str());
         return status_bad_input;
     }
@@ -197,6 +212,7 @@ int main(int argc, char** argv) {
             std::fclose(trace);
             std::remove((trace_path + ".part").c_str());
         }
+        gif.abandon();
         return status_bad_input;
     };
     try {
@@ -207,15 +223,28 @@ int main(int argc, char** argv) {
                 !write_page_png(dir + "/setup.png", d.pages[0], error))
                 return fail(error);
         }
+        if (options.gif_path) {
+            for (int blink = 0; blink < 2 * title_blinks; ++blink) {
+                const page& title =
+                    blink % 2 == 0 ? platform.first_poll_picture_with_cursor : platform.first_poll_picture;
+                if (!gif.add(title, cursor_blink_seconds, error)) return fail(error);
+            }
+        }
         for (int pass = 0; pass < options.passes; ++pass) {
             platform.pass = pass;
             std::string line = "{\"pass\":" + std::to_string(pass);
             bool ended = false;
+            const int ticks_before = platform.tick_count();
             try {
                 program->run_pass();
             } catch (const program_ended&) {
                 ended = true;
             }
+            // The page selected at the start of the pass stood on the screen
+            // through its wait.
+            const int ticks = (platform.tick_count() - ticks_before + ticks_per_day) % ticks_per_day;
+            if (options.gif_path && !gif.add(d.pages[d.visible_page], ticks * seconds_per_tick, error))
+                return fail(error);
             program->append_state(line);
             line += ended ? ",\"ended\":true}\n" : "}\n";
             std::fputs(line.c_str(), trace);
@@ -229,6 +258,7 @@ int main(int argc, char** argv) {
         fail(std::string("the program stopped: ") + e.what());
         return status_failed;
     }
+    if (options.gif_path && !gif.close(error)) return fail(error);
     if (options.out_dir) {
         const bool closed = std::fclose(trace) == 0;
         if (!closed || std::rename((trace_path + ".part").c_str(), trace_path.c_str()) != 0)

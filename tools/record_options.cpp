@@ -31,13 +31,17 @@ bool parse_whole(std::string_view text, long long low, long long high, long long
 } // namespace
 
 const char record_usage[] =
-    "usage: demo_record a|b [--clock TICKS] [--keys SCRIPT] [--passes N] [--out DIR]\n"
+    "usage: demo_record a|b [--clock TICKS] [--keys SCRIPT] [--passes N] [--out DIR] [--gif FILE]\n"
+    "       demo_record --help | --version\n"
     "Runs demo_a or demo_b headless on a virtual clock with scripted keys.\n"
     "  --clock TICKS  tick count at program start, 0 to 1573039 (default: the real clock)\n"
     "  --keys SCRIPT  KEY typed ahead, N:KEY typed during the wait of pass N (default: space)\n"
     "  --passes N     passes of the frame loop to run (default 100)\n"
     "  --out DIR      write title.txt, title.png, setup.png, pass-NNNNN.png and trace.jsonl\n"
     "                 (without it the trace goes to standard output)\n"
+    "  --gif FILE     write an animated GIF of what the screen shows: the title page,\n"
+    "                 then each shown page for its tick, at 1280 x 960 (4:3), looping\n"
+    "  --help         this text;  --version  the version\n"
     "Keys: space esc enter tab backspace up down left right home end pgup pgdn ins del\n"
     "      f1 .. f10, or one printable character other than blank, comma and colon.\n"
     "Example: demo_record a --clock 1000 --keys \"space 5:6 6:6 7:8\" --passes 40 --out run\n";
@@ -103,7 +107,12 @@ bool parse_record_options(const std::vector<std::string>& args, record_options& 
             options.help = true;
             return true;
         }
-        const bool takes_value = arg == "--clock" || arg == "--keys" || arg == "--passes" || arg == "--out";
+        if (arg == "--version") {
+            options.version = true;
+            return true;
+        }
+        const bool takes_value =
+            arg == "--clock" || arg == "--keys" || arg == "--passes" || arg == "--out" || arg == "--gif";
         if (takes_value && !value) {
             if (i + 1 >= args.size()) {
                 error = arg + " needs a value";
@@ -132,6 +141,12 @@ bool parse_record_options(const std::vector<std::string>& args, record_options& 
                 return false;
             }
             options.out_dir = *value;
+        } else if (arg == "--gif") {
+            if (value->empty()) {
+                error = "--gif needs a file name";
+                return false;
+            }
+            options.gif_path = *value;
         } else if ((arg == "a" || arg == "b") && !options.demo) {
             options.demo = arg[0];
         } else {

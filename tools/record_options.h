@@ -20,7 +20,9 @@ struct record_options {
     key_script keys;
     int passes = 100;
     std::optional<std::string> out_dir;
+    std::optional<std::string> gif_path;
     bool help = false;
+    bool version = false;
 };
 
 constexpr int max_passes = 100000000;

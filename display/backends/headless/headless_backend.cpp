@@ -4,6 +4,7 @@ void headless_backend::poll_events(display& d) {
     if (!first_poll_text && d.mode == screen_mode::text) {
         first_poll_text = text_screen_lines(d);
         render_screen(d, first_poll_picture, false);
+        render_screen(d, first_poll_picture_with_cursor, true);
     }
 }
 

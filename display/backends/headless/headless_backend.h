@@ -31,6 +31,7 @@ public:
     // The text screen as it stood when the program first polled the keyboard.
     std::optional<std::string> first_poll_text;
     page first_poll_picture{};
+    page first_poll_picture_with_cursor{};
 
 private:
     int ticks_;
