@@ -7,6 +7,8 @@ target_link_libraries(sdl2_tests PRIVATE display_sdl2 GTest::gtest_main)
 gtest_discover_tests(sdl2_tests)
 
 # Exits 77 when Xvfb, xdotool or ImageMagick's import is missing.
-add_test(NAME window_test
-  COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/window_test.sh $<TARGET_FILE:demo_a>)
-set_tests_properties(window_test PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 90)
+add_test(NAME window_test_a
+  COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/window_test.sh $<TARGET_FILE:demo_a> "#FFFF55")
+add_test(NAME window_test_b
+  COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/window_test.sh $<TARGET_FILE:demo_b> "#0000AA")
+set_tests_properties(window_test_a window_test_b PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 90)

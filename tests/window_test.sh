@@ -1,9 +1,12 @@
 #!/usr/bin/env bash
-# Runs demo_a in a real window under a private X server: the title page shows,
-# Space switches to graphics mode, Escape ends the program with status 0.
+# Runs a demo in a real window under a private X server: the title page shows,
+# Space switches to graphics mode and its stripe band appears, Escape ends the
+# program with status 0.
 set -u
 
-demo=${1:?usage: window_test.sh path/to/demo_a}
+demo=${1:?usage: window_test.sh path/to/demo BAND_COLOUR}
+band_colour=${2:?usage: window_test.sh path/to/demo BAND_COLOUR}
+name=$(basename "$demo")
 
 for tool in Xvfb xdotool import convert; do
     if ! command -v "$tool" >/dev/null 2>&1; then
@@ -16,8 +19,10 @@ work=$(mktemp -d)
 xvfb_pid=
 demo_pid=
 cleanup() {
-    [ -n "$demo_pid" ] && kill "$demo_pid" 2>/dev/null
-    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
+    for pid in $demo_pid $xvfb_pid; do
+        kill "$pid" 2>/dev/null
+        wait "$pid" 2>/dev/null
+    done
     rm -rf "$work"
 }
 trap cleanup EXIT
@@ -25,7 +30,7 @@ trap cleanup EXIT
 fail() {
     echo "FAIL: $*"
     if [ -s "$work/demo.err" ]; then
-        echo "demo_a said:"
+        echo "$name said:"
         cat "$work/demo.err"
     fi
     exit 1
@@ -54,8 +59,8 @@ echo "Xvfb on $DISPLAY"
 "$demo" 2>"$work/demo.err" &
 demo_pid=$!
 
-wid=$(timeout 10 xdotool search --sync --onlyvisible --name '^demo_a$' 2>/dev/null | head -n 1)
-[ -n "$wid" ] || fail "no visible window named demo_a within 10 s"
+wid=$(timeout 10 xdotool search --sync --onlyvisible --name "^${name}\$" 2>/dev/null | head -n 1)
+[ -n "$wid" ] || fail "no visible window named $name within 10 s"
 timeout 5 xdotool windowfocus --sync "$wid" || fail "could not focus window $wid"
 
 # Writes the window's picture to $1 as a binary PPM.
@@ -90,13 +95,22 @@ title_gone() {
 }
 until_true 50 title_gone || fail "the title text still shows after Space ($left of $title_grey pixels)"
 echo "after Space: $left of the title's pixels still light grey"
-kill -0 "$demo_pid" 2>/dev/null || fail "demo_a ended on Space"
+kill -0 "$demo_pid" 2>/dev/null || fail "$name ended on Space"
+
+# The stripe band's first colour covers a good part of the picture.
+band_pixels() {
+    convert "$1" -fill black +opaque "$band_colour" -fill white -opaque "$band_colour" \
+        -colorspace gray -format '%[fx:round(mean*w*h)]' info:
+}
+band_shown() { shoot "$work/band.ppm" && [ "$(band_pixels "$work/band.ppm")" -ge 20000 ]; }
+until_true 50 band_shown || fail "no stripe band in $band_colour after Space"
+echo "stripe band: $(band_pixels "$work/band.ppm") pixels of $band_colour"
 
 xdotool key --delay 50 Escape
 demo_ended() { ! kill -0 "$demo_pid" 2>/dev/null; }
-until_true 10 demo_ended || fail "demo_a still running 1 s after Escape"
+until_true 10 demo_ended || fail "$name still running 1 s after Escape"
 wait "$demo_pid"
 status=$?
 demo_pid=
-[ "$status" -eq 0 ] || fail "demo_a exited with status $status after Escape"
+[ "$status" -eq 0 ] || fail "$name exited with status $status after Escape"
 echo "PASS: title page, graphics mode on Space, exit status 0 on Escape"

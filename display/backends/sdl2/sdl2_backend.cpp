@@ -1,5 +1,7 @@
 #include "sdl2_backend.h"
 
+#include <SDL_opengl.h>
+
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -15,25 +17,22 @@ using namespace std::chrono_literals;
 using sdl2_math::area;
 using sdl2_math::extent;
 
-constexpr std::array<std::uint32_t, 16> rgb_colours{
-    0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA, 0xAA5500, 0xAAAAAA,
-    0x555555, 0x5555FF, 0x55FF55, 0x55FFFF, 0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF};
-
 // The PC's text cursor: on for about 0.27 s, then off as long.
 constexpr auto cursor_half_period = 270ms;
 
 // Polls closer together than this, finding nothing, are a program waiting
 // for a key in a loop; the next such poll sleeps up to idle_wait.
 constexpr auto quick_succession = 5ms;
-constexpr auto idle_wait = 10ms;
+constexpr auto idle_wait = 250ms;
 
 double seconds_since_local_midnight() {
-    std::timespec now{};
-    std::timespec_get(&now, TIME_UTC);
+    const auto now = std::chrono::system_clock::now();
+    const auto second = std::chrono::floor<std::chrono::seconds>(now);
+    const std::time_t whole = std::chrono::system_clock::to_time_t(second);
+    const double fraction = std::chrono::duration<double>(now - second).count();
     std::tm local{};
-    const std::time_t whole = now.tv_sec;
     localtime_r(&whole, &local);
-    return local.tm_hour * 3600.0 + local.tm_min * 60.0 + local.tm_sec + now.tv_nsec / 1e9;
+    return local.tm_hour * 3600.0 + local.tm_min * 60.0 + local.tm_sec + fraction;
 }
 
 bool is_fallback_driver(const char* driver) {
@@ -42,10 +41,27 @@ bool is_fallback_driver(const char* driver) {
 
 std::string sdl_error() { return SDL_GetError(); }
 
+// An OpenGL driver that rasterises on the processor (a virtual machine, a
+// remote session, Xvfb) costs several times what SDL's own software renderer
+// does for this picture.
+bool is_processor_opengl(SDL_Renderer* renderer) {
+    SDL_RendererInfo info{};
+    if (SDL_GetRendererInfo(renderer, &info) != 0 || std::strncmp(info.name, "opengl", 6) != 0) return false;
+    if (SDL_GL_GetCurrentContext() == nullptr) return false;
+    using get_string_function = const GLubyte*(APIENTRY*)(GLenum);
+    const auto get_string = reinterpret_cast<get_string_function>(SDL_GL_GetProcAddress("glGetString"));
+    if (get_string == nullptr) return false;
+    const auto* name = reinterpret_cast<const char*>(get_string(GL_RENDERER));
+    if (name == nullptr) return false;
+    for (const char* soft : {"llvmpipe", "softpipe", "Software Rasterizer", "SWR"})
+        if (std::strstr(name, soft) != nullptr) return true;
+    return false;
+}
+
 } // namespace
 
 sdl2_backend::sdl2_backend(std::string title) : title_(std::move(title)) {
-    for (std::size_t i = 0; i < palette_.size(); ++i) palette_[i] = 0xFF000000u | rgb_colours[i];
+    for (std::size_t i = 0; i < palette_.size(); ++i) palette_[i] = 0xFF000000u | standard_palette[i];
 }
 
 sdl2_backend::~sdl2_backend() {
@@ -86,6 +102,15 @@ bool sdl2_backend::open(std::string& error) {
     SDL_SetWindowMinimumSize(window_, 160, 120);
 
     renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_TARGETTEXTURE);
+    const char* chosen_renderer = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
+    if (renderer_ != nullptr && (chosen_renderer == nullptr || *chosen_renderer == '\0') &&
+        is_processor_opengl(renderer_)) {
+        SDL_DestroyRenderer(renderer_);
+        // Straight to the window's own framebuffer, not through OpenGL again.
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+        renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE | SDL_RENDERER_TARGETTEXTURE);
+        if (renderer_ == nullptr) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_TARGETTEXTURE);
+    }
     if (renderer_ == nullptr) {
         error = "cannot draw in the window: " + sdl_error();
         return false;
@@ -235,7 +260,7 @@ int sdl2_backend::drain_events(display& d) {
 }
 
 int sdl2_backend::sleep_until(display& d, clock::time_point until) {
-    clock::time_point now = clock::now();
+    const clock::time_point now = clock::now();
     if (d.mode == screen_mode::text) {
         // Wake for the cursor's next blink too.
         const auto phase = (now - started_) / cursor_half_period;
@@ -243,14 +268,17 @@ int sdl2_backend::sleep_until(display& d, clock::time_point until) {
     }
     int count = 0;
     if (until > now) {
+        // SDL pumps before it sleeps and returns at once if anything is
+        // queued; when it times out the queue is empty.
         const auto ms = std::chrono::ceil<std::chrono::milliseconds>(until - now).count();
         SDL_Event e;
         if (SDL_WaitEventTimeout(&e, static_cast<int>(ms)) != 0) {
-            ++count;
             handle_event(d, e);
+            count = 1 + drain_events(d);
         }
+    } else {
+        count = drain_events(d);
     }
-    count += drain_events(d);
     if (picture_stale(d, clock::now())) draw(d);
     return count;
 }
@@ -261,9 +289,13 @@ void sdl2_backend::poll_events(display& d) {
                               start - last_poll_end_ < quick_succession;
     core_presented_ = false;
 
-    int count = drain_events(d);
-    if (picture_stale(d, clock::now())) draw(d);
-    if (count == 0 && waiting_loop) count += sleep_until(d, start + idle_wait);
+    int count = 0;
+    if (waiting_loop) {
+        count = sleep_until(d, start + idle_wait);
+    } else {
+        count = drain_events(d);
+        if (picture_stale(d, clock::now())) draw(d);
+    }
 
     last_poll_empty_ = count == 0;
     last_poll_version_ = d.version;
