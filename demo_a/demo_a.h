@@ -36,6 +36,9 @@ void start_demo_a(demo_a& p);
 void run_frame(demo_a& p);
 
 void draw_sprite_art(demo_a& p);
+// The first `count` of the artwork's four layers (face, gloss, border and
+// side faces, highlights); draw_sprite_art draws all four.
+void draw_sprite_art_layers(demo_a& p, int count);
 void capture_sprite(demo_a& p);
 void draw_sprite(demo_a& p);
 void steer_sprite(demo_a& p);

@@ -93,7 +93,7 @@ void draw_circle(display& d, float xf, float yf, float r, int c, std::optional<a
 
     // An arc of a whole turn or more is the whole ellipse; normalising its
     // angles would shrink it to a point.
-    if (!arc || std::abs(double(arc->end) - double(arc->start)) >= full_turn - angle_slack) {
+    if (!arc || double(arc->end) - double(arc->start) >= full_turn - angle_slack) {
         walk_quadrant(rx, ry, [&](int x, int y) {
             plot_mirrored(x, y, [&](int ox, int oy) { pixels::put(d, cx + ox, cy + oy, colour); });
         });
