@@ -53,7 +53,7 @@ package: build
 # The README's pictures, from fixed clocks and key scripts.
 RECORD := ./$(BUILD_DIR)/tools/demo_record
 pictures: build
-	rm -rf $(BUILD_DIR)/pictures
+	rm -rf $(BUILD_DIR)/pictures && mkdir -p $(BUILD_DIR)/pictures
 	$(RECORD) a --clock 1000 --keys "space 5:6 6:6 7:8" --passes 40 --out $(BUILD_DIR)/pictures/a >/dev/null
 	$(RECORD) b --clock 1000 --keys "space 3:6 20:9" --passes 40 --out $(BUILD_DIR)/pictures/b >/dev/null
 	cp $(BUILD_DIR)/pictures/a/title.png docs/title.png
