@@ -8,6 +8,12 @@ constexpr float last_stripe = 319;
 
 } // namespace
 
+void start_band(stripe_band& band) {
+    band.band_left = 213;
+    band.band_right = 426;
+    band.band_step = 1;
+}
+
 void advance_band(stripe_band& band) {
     band.band_left = band.band_step + band.band_left;
     band.band_right = band.band_step + band.band_right;

@@ -20,6 +20,9 @@ struct stripe_band {
     float row_step = 0;
 };
 
+// The start values: centred on the screen, moving right.
+void start_band(stripe_band& band);
+
 // Moves both ends one step, turning at 193 and 233, and takes the working
 // copies for this frame.
 void advance_band(stripe_band& band);

@@ -16,9 +16,7 @@ void start_demo_a(demo_a& p) {
     capture_sprite(p);
     seed_random(d, clock_seconds(d));
     init_particles(p.particles, d);
-    p.band.band_left = 213;
-    p.band.band_right = 426;
-    p.band.band_step = 1;
+    start_band(p.band);
 }
 
 void run_frame(demo_a& p) {

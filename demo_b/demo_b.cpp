@@ -24,9 +24,7 @@ void start_demo_b(demo_b& p) {
     capture_frame(p, 2, 92);
     seed_random(d, clock_seconds(d));
     init_particles(p.particles, d);
-    p.band.band_left = 213;
-    p.band.band_right = 426;
-    p.band.band_step = 1;
+    start_band(p.band);
 }
 
 void run_pass(demo_b& p) {

@@ -14,9 +14,7 @@ struct band_fixture {
     band_fixture() {
         // Entry i holds a colour that names it, so a row tells which entry it took.
         for (int i = 0; i < stripe_count; ++i) pattern[0][i] = static_cast<float>(1 + i % 15);
-        band.band_left = 213;
-        band.band_right = 426;
-        band.band_step = 1;
+        start_band(band);
     }
     void frame() {
         advance_band(band);

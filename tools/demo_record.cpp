@@ -65,20 +65,26 @@ void append_text(std::string& line, const char* name, const std::string& text) {
     line += '"';
 }
 
+// The fields both programs trace, in this order.
+template <class Program>
+void append_shared_state(std::string& line, const Program& p) {
+    append_number(line, "page", p.page);
+    append_text(line, "key", p.key);
+    append_number(line, "sprite_x", p.sprite_x);
+    append_number(line, "sprite_y", p.sprite_y);
+    append_number(line, "band_left", p.band.band_left);
+    append_number(line, "band_right", p.band.band_right);
+    append_number(line, "band_step", p.band.band_step);
+    append_number(line, "stripe_start", p.band.stripe_start);
+}
+
 class recorded_demo_a : public recorded_program {
 public:
     explicit recorded_demo_a(display& d) : program_(d) {}
     void start() override { start_demo_a(program_); }
     void run_pass() override { run_frame(program_); }
     void append_state(std::string& line) const override {
-        append_number(line, "page", program_.page);
-        append_text(line, "key", program_.key);
-        append_number(line, "sprite_x", program_.sprite_x);
-        append_number(line, "sprite_y", program_.sprite_y);
-        append_number(line, "band_left", program_.band.band_left);
-        append_number(line, "band_right", program_.band.band_right);
-        append_number(line, "band_step", program_.band.band_step);
-        append_number(line, "stripe_start", program_.band.stripe_start);
+        append_shared_state(line, program_);
     }
 
 private:
@@ -91,14 +97,7 @@ public:
     void start() override { start_demo_b(program_); }
     void run_pass() override { ::run_pass(program_); }
     void append_state(std::string& line) const override {
-        append_number(line, "page", program_.page);
-        append_text(line, "key", program_.key);
-        append_number(line, "sprite_x", program_.sprite_x);
-        append_number(line, "sprite_y", program_.sprite_y);
-        append_number(line, "band_left", program_.band.band_left);
-        append_number(line, "band_right", program_.band.band_right);
-        append_number(line, "band_step", program_.band.band_step);
-        append_number(line, "stripe_start", program_.band.stripe_start);
+        append_shared_state(line, program_);
         append_text(line, "held_key", program_.held_key);
         append_number(line, "shown_frame", program_.shown_frame);
         append_number(line, "last_frame", program_.last_frame);
