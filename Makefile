@@ -7,7 +7,8 @@ PRESET ?= default
 BUILD_DIR := build
 
 PACKAGES := cmake make g++ pkg-config dpkg-dev libsdl2-dev libpng-dev libgif-dev zlib1g-dev libgtest-dev \
-            console-setup-linux xvfb xdotool imagemagick
+            console-setup-linux xvfb xdotool imagemagick \
+            clang libclang-rt-14-dev valgrind libx11-dev time libbenchmark-dev
 
 .PHONY: all deps configure build run test install package pictures clean
 
@@ -64,3 +65,66 @@ pictures: build
 
 clean:
 	rm -rf $(BUILD_DIR)
+
+# Reliability: the whole suite under AddressSanitizer and UBSan, the libFuzzer
+# targets (FUZZ_SECONDS each) and the long runs (SOAK_PASSES headless passes,
+# SOAK_SECONDS in a real window). See the README's Reliability section.
+.PHONY: test-asan fuzz soak
+ASAN_BUILD_DIR := build-asan
+FUZZ_BUILD_DIR := build-fuzz
+FUZZ_SECONDS ?= 60
+SOAK_PASSES ?= 1000000
+SOAK_SECONDS ?= 3600
+
+$(ASAN_BUILD_DIR)/CMakeCache.txt:
+	cmake --preset asan
+
+test-asan: deps $(ASAN_BUILD_DIR)/CMakeCache.txt
+	cmake --build --preset asan -j$$(nproc)
+	ctest --preset asan -j$$(nproc)
+
+$(FUZZ_BUILD_DIR)/CMakeCache.txt:
+	cmake -S fuzz -B $(FUZZ_BUILD_DIR) -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo
+
+fuzz: deps $(FUZZ_BUILD_DIR)/CMakeCache.txt
+	cmake --build $(FUZZ_BUILD_DIR) -j$$(nproc)
+	bash fuzz/run.sh $(FUZZ_BUILD_DIR) $(FUZZ_SECONDS)
+
+soak: build
+	bash tests/soak_record.sh $(BUILD_DIR)/tools/demo_record $(SOAK_PASSES)
+	bash tests/soak_window.sh $(BUILD_DIR) $(SOAK_SECONDS)
+
+# The browser build (web/CMakeLists.txt, configured with Emscripten's
+# toolchain): $(WEB_BUILD_DIR)/site holds demo_a.html, demo_b.html and
+# index.html, and serve-web serves it on 127.0.0.1:$(WEB_PORT). web-test-deps
+# adds what the browser test needs (Chromium, playwright-core from
+# web/package-lock.json); make test runs that test once it is there.
+.PHONY: web web-deps serve-web web-test-deps
+WEB_BUILD_DIR := build-web
+WEB_PORT ?= 8000
+WEB_PACKAGES := cmake make g++ zlib1g-dev console-setup-linux emscripten
+# Debian's npm only where no npm came with Node.js.
+WEB_TEST_PACKAGES := $(WEB_PACKAGES) chromium $(if $(shell command -v npm),,npm)
+
+web-deps:
+	@$(MAKE) --no-print-directory deps PACKAGES="$(WEB_PACKAGES)"
+
+web: web-deps
+	emcmake cmake -S web -B $(WEB_BUILD_DIR)
+	cmake --build $(WEB_BUILD_DIR) -j$$(nproc)
+
+serve-web: web
+	node web/serve.mjs $(WEB_BUILD_DIR)/site $(WEB_PORT)
+
+web-test-deps:
+	@$(MAKE) --no-print-directory deps PACKAGES="$(WEB_TEST_PACKAGES)"
+	cd web && npm ci --no-audit --no-fund
+
+# Benchmarks (bench/): each demo's pass against the least memory traffic the
+# same work makes, the primitives, the present path and the recorder, ending
+# in a summary table. bench/idle.sh measures the windows under Xvfb.
+.PHONY: bench
+bench: build
+	@test -x $(BUILD_DIR)/bench/frame_bench || cmake --preset $(PRESET) >/dev/null
+	cmake --build --preset $(PRESET) -j$$(nproc) --target frame_bench
+	./$(BUILD_DIR)/bench/frame_bench

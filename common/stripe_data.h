@@ -14,7 +14,8 @@ constexpr int stripe_count = 320;
 extern const std::string_view demo_a_data_text;
 extern const std::string_view demo_b_data_text;
 
-// A read at the end byte, or of an item that is not a number.
+// A read at the end byte, of an item that is not a number, or of one too
+// large for a single.
 struct data_error : std::runtime_error {
     using std::runtime_error::runtime_error;
 };

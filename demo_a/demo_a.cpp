@@ -37,9 +37,12 @@ void capture_sprite(demo_a& p) {
     for (int i = 0; i < sprite_width; ++i)
         for (int j = 0; j < sprite_height; ++j)
             p.sprite_image[i][j] = static_cast<float>(get_pixel(p.screen, p.sprite_x + i, p.sprite_y + j));
+    p.sprite_rows.make(p.sprite_image);
 }
 
 void draw_sprite(demo_a& p) {
+    if (p.sprite_rows.draw(p.screen, p.sprite_image, p.sprite_x, p.sprite_y)) return;
+    // Entry by entry where the runs cannot stand in.
     for (int i = 0; i < sprite_width; ++i) {
         const float x = p.sprite_x + i;
         for (int j = 0; j < sprite_height; ++j) {

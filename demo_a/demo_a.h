@@ -8,6 +8,7 @@
 #include "band.h"
 #include "display.h"
 #include "particles.h"
+#include "sprite_runs.h"
 #include "stripe_data.h"
 
 constexpr int sprite_width = 106;
@@ -27,6 +28,8 @@ struct demo_a {
     data_reader data{demo_a_data_text};
     // Colour numbers by (column, row); colour 0 is transparent.
     std::array<std::array<float, sprite_height>, sprite_width> sprite_image{};
+    // sprite_image as runs, taken by capture_sprite; draw_sprite blits them.
+    sprite_runs<sprite_width, sprite_height> sprite_rows;
     particle_field particles;
 };
 

@@ -45,10 +45,14 @@ void capture_frame(demo_b& p, int frame, int left) {
     for (int j = 0; j < frame_width; ++j)
         for (int i = 0; i < frame_height; ++i)
             f[j][i] = static_cast<float>(get_pixel(p.screen, static_cast<float>(left + j), static_cast<float>(1 + i)));
+    p.frame_rows[frame].make(f);
 }
 
 void draw_sprite_frame(demo_b& p, float frame, float x, float y) {
-    const sprite_frame& f = p.frame_table[round_to_int(frame)];
+    const int k = round_to_int(frame);
+    const sprite_frame& f = p.frame_table[k];
+    if (p.frame_rows[k].draw(p.screen, f, x, y)) return;
+    // Entry by entry where the runs cannot stand in.
     for (int j = 0; j < frame_width; ++j) {
         const float px = x + j;
         for (int i = 0; i < frame_height; ++i) {

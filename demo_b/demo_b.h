@@ -9,6 +9,7 @@
 #include "band.h"
 #include "display.h"
 #include "particles.h"
+#include "sprite_runs.h"
 #include "stripe_data.h"
 
 constexpr int frame_count = 4;
@@ -36,6 +37,8 @@ struct demo_b {
     data_reader data{demo_b_data_text};
     // 0 and 1 alternate at rest, 2 walks left, 3 walks right.
     std::array<sprite_frame, frame_count> frame_table{};
+    // Each frame as runs, taken by capture_frame; draw_sprite_frame blits them.
+    std::array<sprite_runs<frame_width, frame_height>, frame_count> frame_rows;
     particle_field particles;
 };
 

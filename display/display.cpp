@@ -48,7 +48,7 @@ void put_text_char(display& d, char c) {
 
 void clear_screen(display& d) {
     if (d.mode == screen_mode::graphics) {
-        d.pages[d.active_page].fill(0);
+        std::memset(d.pages[d.active_page].data(), 0, sizeof(page));
         if (d.active_page == d.visible_page) changed(d);
         return;
     }
@@ -82,7 +82,7 @@ void print_newline(display& d) {
 }
 
 void set_graphics_mode(display& d) {
-    for (auto& p : d.pages) p.fill(0);
+    std::memset(d.pages.data(), 0, sizeof d.pages);
     d.mode = screen_mode::graphics;
     d.active_page = 0;
     d.visible_page = 0;
@@ -139,6 +139,11 @@ float next_random(display& d) {
 }
 
 int round_to_int(float x) {
+    // Nearly every value the programs pass is whole already.
+    if (x >= -32768.0f && x <= 32767.0f) {
+        const int whole = static_cast<int>(x);
+        if (static_cast<float>(whole) == x) return whole;
+    }
     if (std::isnan(x)) return 0;
     const double r = std::nearbyint(double(x)); // the default rounding mode ties to even
     return static_cast<int>(std::clamp(r, -32768.0, 32767.0));
@@ -167,13 +172,19 @@ void render_screen(const display& d, page& out, bool show_cursor) {
         return;
     }
     constexpr std::uint8_t ink = 7; // light grey on black
+    // Eight pixels of a glyph row at a time, from a table of every bit pattern.
+    static const auto patterns = [] {
+        std::array<std::array<std::uint8_t, glyph_width>, 256> table{};
+        for (int bits = 0; bits < 256; ++bits)
+            for (int x = 0; x < glyph_width; ++x) table[bits][x] = (bits << x & 0x80) ? ink : 0;
+        return table;
+    }();
     for (int row = 0; row < text_rows; ++row)
         for (int column = 0; column < text_columns; ++column) {
             const auto& glyph = font_8x14[static_cast<std::uint8_t>(d.text.cells[row * text_columns + column])];
-            for (int y = 0; y < glyph_height; ++y) {
-                std::uint8_t* line = &out[(row * glyph_height + y) * page_width + column * glyph_width];
-                for (int x = 0; x < glyph_width; ++x) line[x] = (glyph[y] << x & 0x80) ? ink : 0;
-            }
+            for (int y = 0; y < glyph_height; ++y)
+                std::memcpy(&out[(row * glyph_height + y) * page_width + column * glyph_width],
+                            patterns[static_cast<std::uint8_t>(glyph[y])].data(), glyph_width);
         }
     if (show_cursor) {
         // An underline on the cell's 12th and 13th pixel rows, as the PC draws it.
@@ -182,6 +193,32 @@ void render_screen(const display& d, page& out, bool show_cursor) {
                                       (d.text.cursor_column - 1) * glyph_width];
             std::fill(line, line + glyph_width, ink);
         }
+    }
+}
+
+const page& screen_picture(const display& d, page& scratch, bool show_cursor) {
+    if (d.mode == screen_mode::graphics) return d.pages[d.visible_page];
+    render_screen(d, scratch, show_cursor);
+    return scratch;
+}
+
+void expand_picture(const page& picture, const std::array<std::uint32_t, 16>& palette, int kx, int ky, void* out,
+                    int pitch) {
+    const std::size_t row_bytes = std::size_t(page_width) * kx * sizeof(std::uint32_t);
+    auto* base = static_cast<std::uint8_t*>(out);
+    for (int y = 0; y < page_height; ++y) {
+        std::uint8_t* first = base + std::size_t(y) * ky * pitch;
+        auto* row = reinterpret_cast<std::uint32_t*>(first);
+        const std::uint8_t* source = picture.data() + y * page_width;
+        // The common factors get loops the compiler unrolls.
+        if (kx == 1) {
+            for (int x = 0; x < page_width; ++x) row[x] = palette[source[x] & 15];
+        } else if (kx == 2) {
+            for (int x = 0; x < page_width; ++x) row[2 * x] = row[2 * x + 1] = palette[source[x] & 15];
+        } else {
+            for (int x = 0; x < page_width; ++x) std::fill_n(row + x * kx, kx, palette[source[x] & 15]);
+        }
+        for (int r = 1; r < ky; ++r) std::memcpy(first + std::size_t(r) * pitch, first, row_bytes);
     }
 }
 

@@ -110,6 +110,25 @@ void flood_fill(display& d, float x, float y);
 // The colour at (x, y) of the active page, or -1 off the page.
 int get_pixel(const display& d, float x, float y);
 
+// A picture's opaque pixels as runs along its rows, made once and drawn many
+// times. Runs are in the order their pixels were added; colours are 0 to 15.
+struct pixel_runs {
+    struct run {
+        int row;
+        int column;
+        int length;
+        int first; // index of the run's first colour in colours
+    };
+    std::vector<run> runs;
+    std::vector<std::uint8_t> colours;
+};
+// Adds the opaque pixel at (column, row) of the picture; a pixel right of the
+// one added last, on its row, extends that run.
+void add_run_pixel(pixel_runs& r, int column, int row, int colour);
+// Copies the runs onto the active page with the picture's top-left pixel at
+// (x, y), clipping each run once.
+void draw_pixel_runs(display& d, const pixel_runs& r, int x, int y);
+
 // Keyboard: never waits. "" when no key is waiting, else the oldest key: one
 // character, or NUL and the scan code for an extended key.
 std::string poll_key(display& d);
@@ -140,5 +159,13 @@ extern const std::array<std::uint32_t, 16> standard_palette;
 // graphics mode, or the text screen drawn with the 8 x 14 font (light grey on
 // black) in text mode. The text cursor is drawn when show_cursor is set.
 void render_screen(const display& d, page& out, bool show_cursor);
+// The same picture without a copy in graphics mode: the visible page itself,
+// or the text screen drawn into scratch.
+const page& screen_picture(const display& d, page& scratch, bool show_cursor);
+// A picture in a backend's 32-bit pixels through a 16-entry palette, each
+// pixel repeated kx times along its row and each row ky times: out receives
+// page_height * ky rows of page_width * kx pixels, pitch bytes apart.
+void expand_picture(const page& picture, const std::array<std::uint32_t, 16>& palette, int kx, int ky, void* out,
+                    int pitch);
 // The text screen as 25 lines of 80 characters.
 std::string text_screen_lines(const display& d);

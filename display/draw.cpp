@@ -1,17 +1,19 @@
-// Pixels, lines and boxes on the active page.
+// Pixels, lines, boxes and pixel runs on the active page. Lines and boxes
+// are clipped once per span or line, then drawn without further checks.
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 
 #include "pixels.h"
 
 void set_colour(display& d, float c) { d.colour = round_to_int(c) & 15; }
 
 void set_pixel(display& d, float x, float y, int c) {
-    pixels::put(d, round_to_int(x), round_to_int(y), pixels::resolve(d, c));
+    pixels::put(d, pixels::rounded(x), pixels::rounded(y), pixels::resolve(d, c));
 }
 
 int get_pixel(const display& d, float x, float y) {
-    const int px = round_to_int(x), py = round_to_int(y);
+    const int px = pixels::rounded(x), py = pixels::rounded(y);
     if (!pixels::on_page(px, py)) return -1;
     return pixels::get_unchecked(d, px, py);
 }
@@ -21,7 +23,8 @@ namespace {
 // Bresenham from the end with the smaller x: the error starts at
 // 2 * minor - major and the minor coordinate steps whenever it is not
 // negative. Both ends are drawn.
-void draw_bresenham(display& d, int x1, int y1, int x2, int y2, std::uint8_t c) {
+template <class Put>
+void walk_bresenham(int x1, int y1, int x2, int y2, Put put) {
     if (x2 < x1) {
         std::swap(x1, x2);
         std::swap(y1, y2);
@@ -33,7 +36,7 @@ void draw_bresenham(display& d, int x1, int y1, int x2, int y2, std::uint8_t c) 
     if (dx >= dy) {
         int error = 2 * dy - dx;
         for (int i = 0; i <= dx; ++i) {
-            pixels::put(d, x, y, c);
+            put(x, y);
             if (error >= 0) {
                 y += sy;
                 error -= 2 * dx;
@@ -44,7 +47,7 @@ void draw_bresenham(display& d, int x1, int y1, int x2, int y2, std::uint8_t c) 
     } else {
         int error = 2 * dx - dy;
         for (int i = 0; i <= dy; ++i) {
-            pixels::put(d, x, y, c);
+            put(x, y);
             if (error >= 0) {
                 ++x;
                 error -= 2 * dy;
@@ -55,42 +58,111 @@ void draw_bresenham(display& d, int x1, int y1, int x2, int y2, std::uint8_t c) 
     }
 }
 
-// Clips the span once, then fills it.
-void draw_span(display& d, int x1, int x2, int y, std::uint8_t c) {
-    if (y < 0 || y >= page_height) return;
+void draw_bresenham(display& d, int x1, int y1, int x2, int y2, std::uint8_t c) {
+    // A line stays within the box of its ends, so ends on the page need no
+    // check per pixel.
+    if (pixels::on_page(x1, y1) && pixels::on_page(x2, y2))
+        walk_bresenham(x1, y1, x2, y2, [&](int x, int y) { pixels::put_unchecked(d, x, y, c); });
+    else
+        walk_bresenham(x1, y1, x2, y2, [&](int x, int y) { pixels::put(d, x, y, c); });
+}
+
+// GCC writes a memset or memcpy whose length it can bound (here at most a
+// page row) as rep stos or rep movs, several times slower than the library's
+// on spans this short; functions it may not look into keep the library calls.
+#if defined(__GNUC__) && !defined(__clang__)
+#define OPAQUE_TO_CALLERS [[gnu::noipa]]
+#else
+#define OPAQUE_TO_CALLERS
+#endif
+
+OPAQUE_TO_CALLERS void fill_bytes(std::uint8_t* p, std::uint8_t c, int n) {
+    std::memset(p, c, static_cast<std::size_t>(n));
+}
+
+OPAQUE_TO_CALLERS void copy_bytes(std::uint8_t* to, const std::uint8_t* from, int n) {
+    std::memcpy(to, from, static_cast<std::size_t>(n));
+}
+
+// Columns x1 to x2 held to the page; false when none is left.
+bool clip_columns(int& x1, int& x2) {
     if (x2 < x1) std::swap(x1, x2);
     x1 = std::max(x1, 0);
     x2 = std::min(x2, page_width - 1);
-    if (x1 > x2) return;
-    auto row = d.pages[d.active_page].begin() + y * page_width;
-    std::fill(row + x1, row + x2 + 1, c);
+    return x1 <= x2;
+}
+
+// Clips the span once, then fills it.
+void draw_span(display& d, int x1, int x2, int y, std::uint8_t c) {
+    if (y < 0 || y >= page_height || !clip_columns(x1, x2)) return;
+    fill_bytes(pixels::active_row(d, y) + x1, c, x2 - x1 + 1);
+}
+
+// The vertical counterpart of draw_span.
+void draw_column(display& d, int x, int y1, int y2, std::uint8_t c) {
+    if (x < 0 || x >= page_width) return;
+    if (y2 < y1) std::swap(y1, y2);
+    y1 = std::max(y1, 0);
+    y2 = std::min(y2, page_height - 1);
+    for (int y = y1; y <= y2; ++y) pixels::put_unchecked(d, x, y, c);
 }
 
 } // namespace
 
 void draw_line(display& d, float x1f, float y1f, float x2f, float y2f, int c, line_form form) {
-    const int x1 = round_to_int(x1f), y1 = round_to_int(y1f);
-    const int x2 = round_to_int(x2f), y2 = round_to_int(y2f);
+    const int x1 = pixels::rounded(x1f), y1 = pixels::rounded(y1f);
+    const int x2 = pixels::rounded(x2f), y2 = pixels::rounded(y2f);
     const std::uint8_t colour = pixels::resolve(d, c);
     const int top = std::min(y1, y2), bottom = std::max(y1, y2);
     switch (form) {
     case line_form::line:
         if (y1 == y2)
             draw_span(d, x1, x2, y1, colour);
+        else if (x1 == x2)
+            draw_column(d, x1, y1, y2, colour);
         else
             draw_bresenham(d, x1, y1, x2, y2, colour);
         break;
     case line_form::box:
         draw_span(d, x1, x2, top, colour);
         draw_span(d, x1, x2, bottom, colour);
-        for (int y = top + 1; y < bottom; ++y) {
-            pixels::put(d, x1, y, colour);
-            pixels::put(d, x2, y, colour);
+        if (bottom - top >= 2) {
+            draw_column(d, x1, top + 1, bottom - 1, colour);
+            draw_column(d, x2, top + 1, bottom - 1, colour);
         }
         break;
-    case line_form::filled_box:
+    case line_form::filled_box: {
+        int left = x1, right = x2;
+        if (!clip_columns(left, right)) break;
         for (int y = std::max(top, 0); y <= std::min(bottom, page_height - 1); ++y)
-            draw_span(d, x1, x2, y, colour);
+            fill_bytes(pixels::active_row(d, y) + left, colour, right - left + 1);
         break;
+    }
+    }
+}
+
+void add_run_pixel(pixel_runs& r, int column, int row, int colour) {
+    const auto c = static_cast<std::uint8_t>(colour & 15);
+    if (!r.runs.empty()) {
+        pixel_runs::run& last = r.runs.back();
+        if (last.row == row && last.column + last.length == column) {
+            ++last.length;
+            r.colours.push_back(c);
+            return;
+        }
+    }
+    r.runs.push_back({row, column, 1, static_cast<int>(r.colours.size())});
+    r.colours.push_back(c);
+}
+
+void draw_pixel_runs(display& d, const pixel_runs& r, int x, int y) {
+    for (const pixel_runs::run& run : r.runs) {
+        const int py = y + run.row;
+        if (py < 0 || py >= page_height) continue;
+        const int first = std::max(x + run.column, 0);
+        const int last = std::min(x + run.column + run.length - 1, page_width - 1);
+        if (first > last) continue;
+        copy_bytes(pixels::active_row(d, py) + first, &r.colours[run.first + first - (x + run.column)],
+                   last - first + 1);
     }
 }

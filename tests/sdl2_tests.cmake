@@ -2,7 +2,9 @@
 # real window under a private X server.
 add_executable(sdl2_tests
   ${CMAKE_CURRENT_LIST_DIR}/key_map_test.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/sdl2_backend_math_test.cpp)
+  ${CMAKE_CURRENT_LIST_DIR}/sdl2_backend_math_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/sdl2_presenter_test.cpp)
+target_include_directories(sdl2_tests PRIVATE ${CMAKE_CURRENT_LIST_DIR})
 target_link_libraries(sdl2_tests PRIVATE display_sdl2 GTest::gtest_main)
 gtest_discover_tests(sdl2_tests)
 
@@ -12,3 +14,31 @@ add_test(NAME window_test_a
 add_test(NAME window_test_b
   COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/window_test.sh $<TARGET_FILE:demo_b> "#0000AA")
 set_tests_properties(window_test_a window_test_b PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 90)
+
+# Reliability in a real window: key floods, window faults, the ways a program
+# is ended, no display. x11_probe does what xdotool cannot (the close button,
+# taking the focus away, counting the frames shown).
+find_package(X11)
+if(X11_FOUND)
+  add_executable(x11_probe ${CMAKE_CURRENT_LIST_DIR}/x11_probe.cpp)
+  target_link_libraries(x11_probe PRIVATE X11::X11)
+  set(x11_probe_path $<TARGET_FILE:x11_probe>)
+else()
+  set(x11_probe_path "")
+endif()
+foreach(demo demo_a demo_b)
+  add_test(NAME window_flood_${demo}
+    COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/window_flood_test.sh $<TARGET_FILE:${demo}>)
+  add_test(NAME window_faults_${demo}
+    COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/window_faults_test.sh $<TARGET_FILE:${demo}> "${x11_probe_path}")
+  add_test(NAME window_endings_${demo}
+    COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/window_endings_test.sh $<TARGET_FILE:${demo}> "${x11_probe_path}")
+  set_tests_properties(window_flood_${demo} window_faults_${demo} window_endings_${demo}
+    PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 120)
+endforeach()
+add_test(NAME no_display COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/no_display_test.sh $<TARGET_FILE:demo_a> $<TARGET_FILE:demo_b>)
+
+# The backend's tick waits on scripted clocks, on SDL's dummy video driver.
+add_executable(sdl2_clock_tests ${CMAKE_CURRENT_LIST_DIR}/sdl2_clock_test.cpp)
+target_link_libraries(sdl2_clock_tests PRIVATE display_sdl2 GTest::gtest_main)
+gtest_discover_tests(sdl2_clock_tests PROPERTIES TIMEOUT 60)

@@ -15,6 +15,7 @@
 #include "demo_b.h"
 #include "gif_file.h"
 #include "headless_backend.h"
+#include "pass_invariants.h"
 #include "png_file.h"
 #include "record_options.h"
 
@@ -37,6 +38,7 @@ public:
     virtual void start() = 0;
     virtual void run_pass() = 0;
     virtual void append_state(std::string& line) const = 0;
+    virtual std::string broken_invariant() const = 0;
 };
 
 void append_number(std::string& line, const char* name, float value) {
@@ -83,6 +85,7 @@ public:
     explicit recorded_demo_a(display& d) : program_(d) {}
     void start() override { start_demo_a(program_); }
     void run_pass() override { run_frame(program_); }
+    std::string broken_invariant() const override { return ::broken_invariant(program_); }
     void append_state(std::string& line) const override {
         append_shared_state(line, program_);
     }
@@ -96,6 +99,7 @@ public:
     explicit recorded_demo_b(display& d) : program_(d) {}
     void start() override { start_demo_b(program_); }
     void run_pass() override { ::run_pass(program_); }
+    std::string broken_invariant() const override { return ::broken_invariant(program_); }
     void append_state(std::string& line) const override {
         append_shared_state(line, program_);
         append_text(line, "held_key", program_.held_key);
@@ -153,6 +157,23 @@ bool write_text_file(const std::string& path, const std::string& text, std::stri
     return ok;
 }
 
+// One line on standard error: control characters in names from the command
+// line are written as \xNN so they cannot break it.
+void report(const std::string& message) {
+    std::string line = "demo_record: ";
+    for (const char c : message) {
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) {
+            char escaped[8];
+            std::snprintf(escaped, sizeof escaped, "\\x%02x", static_cast<unsigned char>(c));
+            line += escaped;
+        } else {
+            line += c;
+        }
+    }
+    line += '\n';
+    std::fputs(line.c_str(), stderr);
+}
+
 std::string pass_picture_name(const std::string& dir, int pass) {
     char name[32];
     std::snprintf(name, sizeof name, "/pass-%05d.png", pass);
@@ -166,7 +187,7 @@ int main(int argc, char** argv) {
     record_options options;
     std::string error;
     if (!parse_record_options(args, options, error)) {
-        std::fprintf(stderr, "demo_record: %s\n", error.c_str());
+        report(error);
         return status_bad_input;
     }
     if (options.help) {
@@ -177,13 +198,15 @@ int main(int argc, char** argv) {
         std::printf("demo_record %s\n", DEMO_VERSION);
         return status_ok;
     }
-    if (options.out_dir && !prepare_out_dir(*options.out_dir, error)) {
-        std::fprintf(stderr, "demo_record: %s\n", error.c_str());
-        return status_bad_input;
-    }
+    // The GIF first: a refused one leaves no output folder behind, and a
+    // refused folder drops the GIF's temporary file with the recorder.
     gif_recorder gif;
     if (options.gif_path && !gif.open(*options.gif_path, error)) {
-        std::fprintf(stderr, "demo_record: %s\n", error.c_str());
+        report(error);
+        return status_bad_input;
+    }
+    if (options.out_dir && !prepare_out_dir(*options.out_dir, error)) {
+        report(error);
         return status_bad_input;
     }
 
@@ -202,11 +225,12 @@ int main(int argc, char** argv) {
     const std::string trace_path = dir + "/trace.jsonl";
     std::FILE* trace = stdout;
     if (options.out_dir && !(trace = std::fopen((trace_path + ".part").c_str(), "wb"))) {
-        std::fprintf(stderr, "demo_record: cannot write %s.part: %s\n", trace_path.c_str(), std::strerror(errno));
+        report("cannot write " + trace_path + ": " + std::strerror(errno));
         return status_bad_input;
     }
+    const std::string trace_name = options.out_dir ? trace_path : "the trace to standard output";
     auto fail = [&](const std::string& why) {
-        std::fprintf(stderr, "demo_record: %s\n", why.c_str());
+        report(why);
         if (trace != stdout) {
             std::fclose(trace);
             std::remove((trace_path + ".part").c_str());
@@ -246,8 +270,15 @@ int main(int argc, char** argv) {
                 return fail(error);
             program->append_state(line);
             line += ended ? ",\"ended\":true}\n" : "}\n";
-            std::fputs(line.c_str(), trace);
+            if (std::fputs(line.c_str(), trace) < 0)
+                return fail("cannot write " + trace_name + ": " + std::strerror(errno));
             if (ended) break;
+            if (options.check) {
+                if (const std::string why = program->broken_invariant(); !why.empty()) {
+                    fail("pass " + std::to_string(pass) + ": " + why);
+                    return status_failed;
+                }
+            }
             if (options.out_dir && !write_page_png(pass_picture_name(dir, pass), d.pages[d.active_page], error))
                 return fail(error);
         }
@@ -260,10 +291,14 @@ int main(int argc, char** argv) {
     if (options.gif_path && !gif.close(error)) return fail(error);
     if (options.out_dir) {
         const bool closed = std::fclose(trace) == 0;
-        if (!closed || std::rename((trace_path + ".part").c_str(), trace_path.c_str()) != 0)
-            return fail("cannot write " + trace_path + ": " + std::strerror(errno));
+        trace = stdout; // closed either way: fail must not close it again
+        if (!closed || std::rename((trace_path + ".part").c_str(), trace_path.c_str()) != 0) {
+            const int saved_errno = errno;
+            std::remove((trace_path + ".part").c_str());
+            return fail("cannot write " + trace_path + ": " + std::strerror(saved_errno));
+        }
     } else if (std::fflush(stdout) != 0) {
-        return status_failed;
+        return fail("cannot write " + trace_name + ": " + std::strerror(errno));
     }
     return status_ok;
 }

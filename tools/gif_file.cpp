@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <gif_lib.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -48,6 +49,13 @@ void gif_recorder::abandon() {
 bool gif_recorder::open(const std::string& path, std::string& error) {
     path_ = path;
     int code = 0;
+    // A folder would take the temporary file beside it and refuse the rename
+    // only at the end of the run.
+    struct stat info{};
+    if (stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) {
+        error = "cannot write " + path + ": it is a folder";
+        return false;
+    }
     // Opened here rather than by giflib, which would make the file private.
     const int fd = ::open((path + ".part").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
     if (fd < 0) {
@@ -164,7 +172,7 @@ bool gif_recorder::close(std::string& error) {
         return false;
     }
     if (std::rename((path_ + ".part").c_str(), path_.c_str()) != 0) {
-        error = "cannot rename " + path_ + ".part to " + path_;
+        error = "cannot rename " + path_ + ".part to " + path_ + ": " + std::strerror(errno);
         std::remove((path_ + ".part").c_str());
         return false;
     }

@@ -9,8 +9,13 @@
 
 namespace {
 
+// libpng's own handlers print to standard error; the caller reports the
+// failure in its one line instead.
+void quiet_error(png_structp png, png_const_charp) { png_longjmp(png, 1); }
+void quiet_warning(png_structp, png_const_charp) {}
+
 bool write_png(std::FILE* file, const page& pixels) {
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, quiet_error, quiet_warning);
     if (!png) return false;
     png_infop info = png_create_info_struct(png);
     if (!info || setjmp(png_jmpbuf(png))) {
@@ -46,10 +51,12 @@ bool write_page_png(const std::string& path, const page& pixels, std::string& er
         error = "cannot write " + temporary + ": " + std::strerror(errno);
         return false;
     }
+    errno = 0; // so a failure without a system error reads as the encoder's
     const bool written = write_png(file, pixels);
     const bool flushed = std::fflush(file) == 0;
-    const int saved_errno = errno;
+    int saved_errno = errno;
     const bool closed = std::fclose(file) == 0;
+    if (saved_errno == 0) saved_errno = errno;
     if (!written || !flushed || !closed) {
         std::remove(temporary.c_str());
         error = "cannot write " + path + ": " + (saved_errno ? std::strerror(saved_errno) : "PNG encoding failed");

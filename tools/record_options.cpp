@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstdio>
 
 namespace {
 
@@ -28,10 +29,26 @@ bool parse_whole(std::string_view text, long long low, long long high, long long
     return error == std::errc() && end == text.data() + text.size() && value >= low && value <= high;
 }
 
+// Text from the command line in quotes, with control characters written as
+// \xNN so the message stays one line.
+std::string quoted(std::string_view text) {
+    std::string out = "\"";
+    for (const char c : text) {
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) {
+            char escaped[8];
+            std::snprintf(escaped, sizeof escaped, "\\x%02x", static_cast<unsigned char>(c));
+            out += escaped;
+        } else {
+            out += c;
+        }
+    }
+    return out + '"';
+}
+
 } // namespace
 
 const char record_usage[] =
-    "usage: demo_record a|b [--clock TICKS] [--keys SCRIPT] [--passes N] [--out DIR] [--gif FILE]\n"
+    "usage: demo_record a|b [--clock TICKS] [--keys SCRIPT] [--passes N] [--out DIR] [--gif FILE] [--check]\n"
     "       demo_record --help | --version\n"
     "Runs demo_a or demo_b headless on a virtual clock with scripted keys.\n"
     "  --clock TICKS  tick count at program start, 0 to 1573039 (default: the real clock)\n"
@@ -41,6 +58,8 @@ const char record_usage[] =
     "                 (without it the trace goes to standard output)\n"
     "  --gif FILE     write an animated GIF of what the screen shows: the title page,\n"
     "                 then each shown page for its tick, at 1280 x 960 (4:3), looping\n"
+    "  --check        check the program's invariants after every pass; the first broken\n"
+    "                 one ends the run with status 1\n"
     "  --help         this text;  --version  the version\n"
     "Keys: space esc enter tab backspace up down left right home end pgup pgdn ins del\n"
     "      f1 .. f10, or one printable character other than blank, comma and colon.\n"
@@ -71,14 +90,14 @@ bool parse_key_script(std::string_view script, key_script& keys, std::string& er
         long long pass = -1;
         if (const std::size_t colon = item.find(':'); colon != std::string_view::npos && item.size() > 1) {
             if (!parse_whole(item.substr(0, colon), 0, max_passes, pass)) {
-                error = "bad pass number in key item \"" + std::string(item) + "\"";
+                error = "bad pass number in key item " + quoted(item);
                 return false;
             }
             name = item.substr(colon + 1);
         }
         const auto text = key_text_for_name(name);
         if (!text) {
-            error = "unknown key name \"" + std::string(name) + "\" in key item \"" + std::string(item) + "\"";
+            error = "unknown key name " + quoted(name) + " in key item " + quoted(item);
             return false;
         }
         if (pass < 0)
@@ -123,13 +142,13 @@ bool parse_record_options(const std::vector<std::string>& args, record_options& 
         long long number = 0;
         if (arg == "--clock") {
             if (!parse_whole(*value, 0, ticks_per_day - 1, number)) {
-                error = "--clock takes a tick count from 0 to " + std::to_string(ticks_per_day - 1) + ", not \"" + *value + "\"";
+                error = "--clock takes a tick count from 0 to " + std::to_string(ticks_per_day - 1) + ", not " + quoted(*value);
                 return false;
             }
             options.clock_ticks = static_cast<int>(number);
         } else if (arg == "--passes") {
             if (!parse_whole(*value, 0, max_passes, number)) {
-                error = "--passes takes a whole number from 0 to " + std::to_string(max_passes) + ", not \"" + *value + "\"";
+                error = "--passes takes a whole number from 0 to " + std::to_string(max_passes) + ", not " + quoted(*value);
                 return false;
             }
             options.passes = static_cast<int>(number);
@@ -147,10 +166,16 @@ bool parse_record_options(const std::vector<std::string>& args, record_options& 
                 return false;
             }
             options.gif_path = *value;
+        } else if (arg == "--check") {
+            if (value) {
+                error = "--check takes no value";
+                return false;
+            }
+            options.check = true;
         } else if ((arg == "a" || arg == "b") && !options.demo) {
             options.demo = arg[0];
         } else {
-            error = arg.rfind("-", 0) == 0 ? "unknown option \"" + arg + "\"" : "unexpected argument \"" + arg + "\"";
+            error = arg.rfind("-", 0) == 0 ? "unknown option " + quoted(arg) : "unexpected argument " + quoted(arg);
             return false;
         }
     }

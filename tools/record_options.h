@@ -21,6 +21,7 @@ struct record_options {
     int passes = 100;
     std::optional<std::string> out_dir;
     std::optional<std::string> gif_path;
+    bool check = false; // check every pass's invariants, ending at the first broken one
     bool help = false;
     bool version = false;
 };

@@ -2,7 +2,9 @@
 
 #include <SDL_opengl.h>
 
+#include <algorithm>
 #include <cmath>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -14,7 +16,6 @@
 namespace {
 
 using namespace std::chrono_literals;
-using sdl2_math::area;
 using sdl2_math::extent;
 
 // The PC's text cursor: on for about 0.27 s, then off as long.
@@ -25,19 +26,70 @@ constexpr auto cursor_half_period = 270ms;
 constexpr auto quick_succession = 5ms;
 constexpr auto idle_wait = 250ms;
 
-double seconds_since_local_midnight() {
-    const auto now = std::chrono::system_clock::now();
-    const auto second = std::chrono::floor<std::chrono::seconds>(now);
-    const std::time_t whole = std::chrono::system_clock::to_time_t(second);
-    const double fraction = std::chrono::duration<double>(now - second).count();
-    std::tm local{};
-    localtime_r(&whole, &local);
-    return local.tm_hour * 3600.0 + local.tm_min * 60.0 + local.tm_sec + fraction;
+class system_clocks : public backend_clock {
+public:
+    double seconds_since_local_midnight() override {
+        const auto now = std::chrono::system_clock::now();
+        const auto second = std::chrono::floor<std::chrono::seconds>(now);
+        const std::time_t whole = std::chrono::system_clock::to_time_t(second);
+        const double fraction = std::chrono::duration<double>(now - second).count();
+        std::tm local{};
+        localtime_r(&whole, &local);
+        return local.tm_hour * 3600.0 + local.tm_min * 60.0 + local.tm_sec + fraction;
+    }
+    std::chrono::steady_clock::time_point monotonic_now() override { return std::chrono::steady_clock::now(); }
+};
+
+// Drivers that open nothing anyone can see.
+bool is_fallback_driver(const char* driver) {
+    return std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0 ||
+           std::strcmp(driver, "evdev") == 0;
 }
 
-bool is_fallback_driver(const char* driver) {
-    return std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0;
+constexpr char no_display[] = "no display to open a window on (DISPLAY or WAYLAND_DISPLAY unset?)";
+
+// Without a runtime folder the Wayland library cannot find a compositor and
+// says so on standard error itself; an absolute WAYLAND_DISPLAY needs none.
+bool wayland_reachable() {
+    const char* socket = std::getenv("WAYLAND_DISPLAY");
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    return (socket != nullptr && socket[0] == '/') || (runtime != nullptr && *runtime != '\0');
 }
+
+// The drivers SDL may try, in its own order, when none is asked for: not
+// the fallbacks, and not Wayland when it cannot connect.
+std::string drivers_to_try() {
+    std::string list;
+    for (int i = 0; i < SDL_GetNumVideoDrivers(); ++i) {
+        const char* name = SDL_GetVideoDriver(i);
+        if (name == nullptr || is_fallback_driver(name)) continue;
+        if (std::strcmp(name, "wayland") == 0 && !wayland_reachable()) continue;
+        if (!list.empty()) list += ',';
+        list += name;
+    }
+    return list;
+}
+
+// The bounding box of all displays, or 0 x 0 when SDL cannot tell.
+extent desktop_extent() {
+    int left = 0, top = 0, right = 0, bottom = 0;
+    const int count = SDL_GetNumVideoDisplays();
+    for (int i = 0; i < count; ++i) {
+        SDL_Rect r{};
+        if (SDL_GetDisplayBounds(i, &r) != 0) return {0, 0};
+        if (i == 0 || r.x < left) left = r.x;
+        if (i == 0 || r.y < top) top = r.y;
+        if (i == 0 || r.x + r.w > right) right = r.x + r.w;
+        if (i == 0 || r.y + r.h > bottom) bottom = r.y + r.h;
+    }
+    return {right - left, bottom - top};
+}
+
+// SDL makes SIGINT and SIGTERM a quit event but leaves SIGHUP, which a closed
+// terminal or session sends, to end the process on the spot. A handler may
+// only set a flag, so the flag is the process's, not a backend's.
+volatile std::sig_atomic_t hangup_received = 0;
+extern "C" void note_hangup(int) { hangup_received = 1; }
 
 std::string sdl_error() { return SDL_GetError(); }
 
@@ -60,33 +112,54 @@ bool is_processor_opengl(SDL_Renderer* renderer) {
 
 } // namespace
 
-sdl2_backend::sdl2_backend(std::string title) : title_(std::move(title)) {
-    for (std::size_t i = 0; i < palette_.size(); ++i) palette_[i] = 0xFF000000u | standard_palette[i];
+backend_clock& machine_clock() {
+    static system_clocks clocks;
+    return clocks;
 }
 
+sdl2_backend::sdl2_backend(std::string title, backend_clock& clocks)
+    : title_(std::move(title)), clocks_(&clocks), started_(clocks.monotonic_now()) {}
+
 sdl2_backend::~sdl2_backend() {
-    if (prescaled_) SDL_DestroyTexture(prescaled_);
-    if (screen_) SDL_DestroyTexture(screen_);
+    presenter_.reset(); // its textures go before the renderer
     if (renderer_) SDL_DestroyRenderer(renderer_);
     if (window_) SDL_DestroyWindow(window_);
     if (sdl_started_) SDL_Quit();
+    if (hangup_handled_) std::signal(SIGHUP, SIG_DFL);
 }
 
 bool sdl2_backend::open(std::string& error) {
+    // Without a display SDL quietly picks a driver that shows nothing; that
+    // is only wanted when asked for by name.
+    const char* requested = std::getenv("SDL_VIDEODRIVER");
+    const bool asked_for = requested != nullptr && *requested != '\0';
+    if (!asked_for) {
+        const std::string drivers = drivers_to_try();
+        if (drivers.empty()) {
+            error = no_display;
+            return false;
+        }
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
+    }
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
-        error = "cannot start SDL video: " + sdl_error();
+        error = asked_for ? "cannot start SDL video: " + sdl_error() : no_display;
         return false;
     }
     sdl_started_ = true;
-
-    // Without a display SDL quietly picks a driver that shows nothing; that
-    // is only wanted when asked for by name.
     const char* driver = SDL_GetCurrentVideoDriver();
-    const char* requested = std::getenv("SDL_VIDEODRIVER");
-    const bool asked_for = requested != nullptr && *requested != '\0';
     if (driver == nullptr || (is_fallback_driver(driver) && !asked_for)) {
-        error = "no display to open a window on (DISPLAY or WAYLAND_DISPLAY unset?)";
+        error = no_display;
         return false;
+    }
+
+    // A program started with SIGHUP ignored (nohup) keeps it ignored.
+    struct sigaction hangup{};
+    if (sigaction(SIGHUP, nullptr, &hangup) == 0 && hangup.sa_handler == SIG_DFL) {
+        hangup_received = 0;
+        hangup.sa_handler = note_hangup;
+        sigemptyset(&hangup.sa_mask);
+        hangup.sa_flags = 0;
+        hangup_handled_ = sigaction(SIGHUP, &hangup, nullptr) == 0;
     }
 
     SDL_Rect usable{};
@@ -100,6 +173,8 @@ bool sdl2_backend::open(std::string& error) {
         return false;
     }
     SDL_SetWindowMinimumSize(window_, 160, 120);
+    if (const extent desktop = desktop_extent(); desktop.w > 0 && desktop.h > 0)
+        SDL_SetWindowMaximumSize(window_, desktop.w, desktop.h);
 
     renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_TARGETTEXTURE);
     const char* chosen_renderer = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
@@ -123,19 +198,9 @@ bool sdl2_backend::open(std::string& error) {
 }
 
 bool sdl2_backend::create_textures(std::string& error) {
-    if (prescaled_) SDL_DestroyTexture(prescaled_);
-    if (screen_) SDL_DestroyTexture(screen_);
-    prescaled_ = nullptr;
-    prescaled_w_ = prescaled_h_ = 0;
-    screen_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
-                                page_width, page_height);
-    if (screen_ == nullptr) {
-        error = "cannot make the screen texture: " + sdl_error();
-        return false;
-    }
-    SDL_SetTextureScaleMode(screen_, SDL_ScaleModeNearest);
-    SDL_SetTextureBlendMode(screen_, SDL_BLENDMODE_NONE);
-    return true;
+    if (presenter_ == nullptr)
+        presenter_ = std::make_unique<sdl2_presenter>(renderer_, SDL_GetWindowPixelFormat(window_));
+    return presenter_->create_textures(error);
 }
 
 bool sdl2_backend::cursor_phase_on(clock::time_point t) const {
@@ -153,51 +218,9 @@ void sdl2_backend::present(const display& d) {
 }
 
 void sdl2_backend::draw(const display& d) {
-    if (renderer_ == nullptr || screen_ == nullptr) return;
+    if (presenter_ == nullptr) return;
     const bool cursor_on = cursor_phase_on(clock::now());
-    render_screen(d, *picture_, d.mode == screen_mode::text && cursor_on);
-
-    void* pixels = nullptr;
-    int pitch = 0;
-    if (SDL_LockTexture(screen_, nullptr, &pixels, &pitch) == 0) {
-        for (int y = 0; y < page_height; ++y) {
-            auto* row = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(pixels) + y * pitch);
-            const std::uint8_t* source = picture_->data() + y * page_width;
-            for (int x = 0; x < page_width; ++x) row[x] = palette_[source[x] & 15];
-        }
-        SDL_UnlockTexture(screen_);
-    }
-
-    int out_w = 0, out_h = 0;
-    SDL_GetRendererOutputSize(renderer_, &out_w, &out_h);
-    SDL_SetRenderTarget(renderer_, nullptr);
-    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-    SDL_RenderClear(renderer_);
-    if (out_w > 0 && out_h > 0) {
-        const area box = sdl2_math::letterbox({out_w, out_h});
-        const extent pre = sdl2_math::prescaled_size({box.w, box.h});
-        if (prescaled_ == nullptr || pre.w != prescaled_w_ || pre.h != prescaled_h_) {
-            if (prescaled_) SDL_DestroyTexture(prescaled_);
-            prescaled_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET,
-                                           pre.w, pre.h);
-            prescaled_w_ = pre.w;
-            prescaled_h_ = pre.h;
-            if (prescaled_) {
-                SDL_SetTextureScaleMode(prescaled_, SDL_ScaleModeLinear);
-                SDL_SetTextureBlendMode(prescaled_, SDL_BLENDMODE_NONE);
-            }
-        }
-        const SDL_Rect dest{box.x, box.y, box.w, box.h};
-        if (prescaled_ && SDL_SetRenderTarget(renderer_, prescaled_) == 0) {
-            SDL_RenderCopy(renderer_, screen_, nullptr, nullptr);
-            SDL_SetRenderTarget(renderer_, nullptr);
-            SDL_RenderCopy(renderer_, prescaled_, nullptr, &dest);
-        } else {
-            // Too large a texture for this renderer: uneven rows beat none.
-            SDL_RenderCopy(renderer_, screen_, nullptr, &dest);
-        }
-    }
-    SDL_RenderPresent(renderer_);
+    presenter_->show(d, cursor_on, redraw_);
 
     shown_anything_ = true;
     redraw_ = false;
@@ -227,10 +250,13 @@ void sdl2_backend::handle_event(display& d, const SDL_Event& e) {
         break;
     case SDL_WINDOWEVENT:
         switch (e.window.event) {
-        case SDL_WINDOWEVENT_SHOWN:
-        case SDL_WINDOWEVENT_EXPOSED:
         case SDL_WINDOWEVENT_RESIZED:
         case SDL_WINDOWEVENT_SIZE_CHANGED:
+            keep_within_displays();
+            redraw_ = true;
+            break;
+        case SDL_WINDOWEVENT_SHOWN:
+        case SDL_WINDOWEVENT_EXPOSED:
         case SDL_WINDOWEVENT_MAXIMIZED:
         case SDL_WINDOWEVENT_RESTORED: redraw_ = true; break;
         default: break;
@@ -249,7 +275,17 @@ void sdl2_backend::handle_event(display& d, const SDL_Event& e) {
     }
 }
 
+void sdl2_backend::keep_within_displays() {
+    if ((SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0) return;
+    const extent most = desktop_extent();
+    int w = 0, h = 0;
+    SDL_GetWindowSize(window_, &w, &h);
+    if (most.w > 0 && most.h > 0 && (w > most.w || h > most.h))
+        SDL_SetWindowSize(window_, std::min(w, most.w), std::min(h, most.h));
+}
+
 int sdl2_backend::drain_events(display& d) {
+    if (hangup_received != 0) end_program(d);
     int count = 0;
     SDL_Event e;
     while (SDL_PollEvent(&e) != 0) {
@@ -260,7 +296,7 @@ int sdl2_backend::drain_events(display& d) {
 }
 
 int sdl2_backend::sleep_until(display& d, clock::time_point until) {
-    const clock::time_point now = clock::now();
+    const clock::time_point now = monotonic_now();
     if (d.mode == screen_mode::text) {
         // Wake for the cursor's next blink too.
         const auto phase = (now - started_) / cursor_half_period;
@@ -279,12 +315,13 @@ int sdl2_backend::sleep_until(display& d, clock::time_point until) {
     } else {
         count = drain_events(d);
     }
-    if (picture_stale(d, clock::now())) draw(d);
+    if (hangup_received != 0) end_program(d);
+    if (picture_stale(d, monotonic_now())) draw(d);
     return count;
 }
 
 void sdl2_backend::poll_events(display& d) {
-    const clock::time_point start = clock::now();
+    const clock::time_point start = monotonic_now();
     const bool waiting_loop = last_poll_empty_ && !core_presented_ && d.version == last_poll_version_ &&
                               start - last_poll_end_ < quick_succession;
     core_presented_ = false;
@@ -294,26 +331,26 @@ void sdl2_backend::poll_events(display& d) {
         count = sleep_until(d, start + idle_wait);
     } else {
         count = drain_events(d);
-        if (picture_stale(d, clock::now())) draw(d);
+        if (picture_stale(d, monotonic_now())) draw(d);
     }
 
     last_poll_empty_ = count == 0;
     last_poll_version_ = d.version;
-    last_poll_end_ = clock::now();
+    last_poll_end_ = monotonic_now();
 }
 
-int sdl2_backend::tick_count() { return sdl2_math::tick_at(seconds_since_local_midnight()); }
+int sdl2_backend::tick_count() { return sdl2_math::tick_at(clocks_->seconds_since_local_midnight()); }
 
 void sdl2_backend::wait_ticks(display& d, int n) {
     if (n <= 0) return;
     // The wall clock places the tick boundaries; the monotonic clock
     // measures the wait, so a clock set back or midnight cannot stretch it.
-    const double wait = sdl2_math::seconds_until_ticks(seconds_since_local_midnight(), n);
+    const double wait = sdl2_math::seconds_until_ticks(clocks_->seconds_since_local_midnight(), n);
     const clock::time_point deadline =
-        clock::now() + std::chrono::duration_cast<clock::duration>(std::chrono::duration<double>(wait));
+        monotonic_now() + std::chrono::duration_cast<clock::duration>(std::chrono::duration<double>(wait));
 
     drain_events(d);
-    if (picture_stale(d, clock::now())) draw(d);
-    while (clock::now() < deadline) sleep_until(d, deadline);
+    if (picture_stale(d, monotonic_now())) draw(d);
+    while (monotonic_now() < deadline) sleep_until(d, deadline);
     last_poll_empty_ = false;
 }

@@ -11,17 +11,22 @@
 #include <string>
 
 #include "backend.h"
+#include "backend_clock.h"
 #include "display.h"
+#include "sdl2_presenter.h"
 
 class sdl2_backend : public backend {
 public:
-    explicit sdl2_backend(std::string title);
+    // The clocks are the machine's unless a test passes its own; they must
+    // outlive the backend.
+    explicit sdl2_backend(std::string title, backend_clock& clocks = machine_clock());
     ~sdl2_backend() override;
     sdl2_backend(const sdl2_backend&) = delete;
     sdl2_backend& operator=(const sdl2_backend&) = delete;
 
     // Opens the window. False, with a one-line reason, when no real display
-    // can be had.
+    // can be had. From here until the backend goes, SIGHUP ends the program
+    // as closing the window does (SDL turns SIGINT and SIGTERM into that).
     bool open(std::string& error);
 
     void present(const display& d) override;
@@ -32,7 +37,11 @@ public:
 private:
     using clock = std::chrono::steady_clock;
 
+    clock::time_point monotonic_now() const { return clocks_->monotonic_now(); }
     bool create_textures(std::string& error);
+    // A window larger than every display shows nothing more and costs
+    // memory and time for each frame; it is brought back within them.
+    void keep_within_displays();
     void draw(const display& d);
     void handle_event(display& d, const SDL_Event& e);
     // Both return how many events they handled.
@@ -45,18 +54,14 @@ private:
     bool picture_stale(const display& d, clock::time_point now) const;
 
     std::string title_;
+    backend_clock* clocks_;
     bool sdl_started_ = false;
+    bool hangup_handled_ = false; // SIGHUP's handler is ours
     SDL_Window* window_ = nullptr;
     SDL_Renderer* renderer_ = nullptr;
-    SDL_Texture* screen_ = nullptr;    // the page, 640 x 350, streamed
-    SDL_Texture* prescaled_ = nullptr; // the page scaled by whole numbers
-    int prescaled_w_ = 0;
-    int prescaled_h_ = 0;
+    std::unique_ptr<sdl2_presenter> presenter_; // made with the first textures
 
-    std::unique_ptr<page> picture_ = std::make_unique<page>();
-    std::array<std::uint32_t, 16> palette_{};
-
-    clock::time_point started_ = clock::now();
+    clock::time_point started_;
     std::uint64_t shown_version_ = 0;
     bool shown_cursor_on_ = false;
     bool shown_anything_ = false;

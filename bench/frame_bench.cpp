@@ -1,0 +1,500 @@
+// The cost of the work, against the least memory traffic the same work can
+// make, measured in the same run: each demo's pass and its floor, the drawing
+// primitives, the present path and the recorder. Ends with a summary table.
+#include <benchmark/benchmark.h>
+
+#include <SDL.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <numbers>
+#include <string>
+#include <vector>
+
+#include "demo_a.h"
+#include "demo_b.h"
+#include "headless_backend.h"
+#include "sdl2_presenter.h"
+
+namespace {
+
+constexpr int warm_up_passes = 200;
+constexpr int fixed_clock = 1000;
+
+// A demo past its title page and warmed up from a fixed clock.
+template <class Program, void (*Pass)(Program&)>
+struct started_demo {
+    headless_backend platform{fixed_clock};
+    display d{platform};
+    Program p{d};
+    started_demo() {
+        push_key(d, " ");
+        start(p);
+        for (int i = 0; i < warm_up_passes; ++i) Pass(p);
+    }
+    static void start(demo_a& program) { start_demo_a(program); }
+    static void start(demo_b& program) { start_demo_b(program); }
+};
+
+void run_a(demo_a& p) { run_frame(p); }
+void run_b(demo_b& p) { run_pass(p); }
+using started_a = started_demo<demo_a, run_a>;
+using started_b = started_demo<demo_b, run_b>;
+
+void BM_demo_a_pass(benchmark::State& state) {
+    auto demo = std::make_unique<started_a>();
+    for (auto _ : state) {
+        run_frame(demo->p);
+        benchmark::ClobberMemory();
+    }
+}
+
+void BM_demo_b_pass(benchmark::State& state) {
+    auto demo = std::make_unique<started_b>();
+    for (auto _ : state) {
+        run_pass(demo->p);
+        benchmark::ClobberMemory();
+    }
+}
+
+// Parts of demo_b's pass, to see where the time beyond the floor goes.
+void BM_part_clear(benchmark::State& state) {
+    auto demo = std::make_unique<started_b>();
+    for (auto _ : state) {
+        clear_screen(demo->d);
+        benchmark::ClobberMemory();
+    }
+}
+void BM_part_band(benchmark::State& state) {
+    auto demo = std::make_unique<started_b>();
+    for (auto _ : state) {
+        advance_band(demo->p.band);
+        draw_band(demo->p.band, demo->p.stripes, demo->d);
+        benchmark::ClobberMemory();
+    }
+}
+void BM_part_particles(benchmark::State& state) {
+    auto demo = std::make_unique<started_b>();
+    for (auto _ : state) {
+        step_particles(demo->p.particles, demo->d);
+        benchmark::ClobberMemory();
+    }
+}
+
+// The floor of a pass: the page cleared by one memset, the band as 350
+// memsets of 214 bytes, the sprite as its rows of masked copies and the
+// particles as 200 reads and writes, into the two pages in turn.
+struct floor_work {
+    std::array<page, page_count> pages{};
+    int active = 0;
+    int sprite_w = 0, sprite_h = 0, sprite_x = 0, sprite_y = 0;
+    std::vector<std::uint8_t> colours, mask; // the sprite's, row by row
+    std::array<int, particle_count> particles{};
+
+    template <std::size_t W, std::size_t H>
+    floor_work(const std::array<std::array<float, H>, W>& image, int x, int y)
+        : sprite_w(W), sprite_h(H), sprite_x(x), sprite_y(y) {
+        for (std::size_t row = 0; row < H; ++row)
+            for (std::size_t column = 0; column < W; ++column) {
+                const float c = image[column][row];
+                colours.push_back(static_cast<std::uint8_t>(round_to_int(c) & 15));
+                mask.push_back(c != 0 ? 0xFF : 0);
+            }
+        for (int k = 0; k < particle_count; ++k) particles[k] = (k * 7919) % (page_width * page_height);
+    }
+};
+
+void floor_pass(floor_work& f) {
+    f.active ^= 1;
+    std::uint8_t* p = f.pages[f.active].data();
+    std::memset(p, 0, sizeof(page));
+    for (int y = 0; y < page_height; ++y) std::memset(p + y * page_width + 213, 1 + y % 15, 214);
+    for (int row = 0; row < f.sprite_h; ++row) {
+        std::uint8_t* dst = p + (f.sprite_y + row) * page_width + f.sprite_x;
+        const std::uint8_t* src = &f.colours[row * f.sprite_w];
+        const std::uint8_t* m = &f.mask[row * f.sprite_w];
+        int x = 0;
+        for (; x + 8 <= f.sprite_w; x += 8) {
+            std::uint64_t d8, s8, m8;
+            std::memcpy(&d8, dst + x, 8);
+            std::memcpy(&s8, src + x, 8);
+            std::memcpy(&m8, m + x, 8);
+            d8 = (s8 & m8) | (d8 & ~m8);
+            std::memcpy(dst + x, &d8, 8);
+        }
+        for (; x < f.sprite_w; ++x) dst[x] = static_cast<std::uint8_t>((src[x] & m[x]) | (dst[x] & ~m[x]));
+    }
+    for (int& at : f.particles) {
+        if (p[at] == 0) p[at] = 3;
+        at = (at + 2 * page_width) % (page_width * page_height);
+    }
+    benchmark::ClobberMemory();
+}
+
+void BM_floor_a(benchmark::State& state) {
+    auto demo = std::make_unique<started_a>();
+    auto f = std::make_unique<floor_work>(demo->p.sprite_image, 267, 110);
+    for (auto _ : state) floor_pass(*f);
+}
+
+void BM_floor_b(benchmark::State& state) {
+    auto demo = std::make_unique<started_b>();
+    auto f = std::make_unique<floor_work>(demo->p.frame_table[0], 307, 161);
+    for (auto _ : state) floor_pass(*f);
+}
+
+// A display in graphics mode on a backend that shows nothing.
+struct canvas {
+    headless_backend platform{fixed_clock};
+    display d{platform};
+    canvas() { set_graphics_mode(d); }
+};
+
+template <class Draw>
+void run_primitive(benchmark::State& state, Draw draw) {
+    auto c = std::make_unique<canvas>();
+    for (auto _ : state) {
+        draw(c->d);
+        benchmark::ClobberMemory();
+    }
+}
+
+void BM_line_long(benchmark::State& s) {
+    run_primitive(s, [](display& d) { draw_line(d, 0, 0, 639, 349, 5); });
+}
+void BM_line_short(benchmark::State& s) {
+    run_primitive(s, [](display& d) { draw_line(d, 100, 100, 112, 104, 5); });
+}
+void BM_line_horizontal(benchmark::State& s) {
+    run_primitive(s, [](display& d) { draw_line(d, -10, 200, 700, 200, 5); });
+}
+void BM_line_vertical(benchmark::State& s) {
+    run_primitive(s, [](display& d) { draw_line(d, 300, -10, 300, 400, 5); });
+}
+void BM_box(benchmark::State& s) {
+    run_primitive(s, [](display& d) { draw_line(d, 50, 40, 590, 310, 5, line_form::box); });
+}
+void BM_filled_box(benchmark::State& s) {
+    run_primitive(s, [](display& d) { draw_line(d, 50, 40, 590, 310, 5, line_form::filled_box); });
+}
+void BM_ellipse(benchmark::State& s) {
+    run_primitive(s, [](display& d) { draw_circle(d, 320, 175, 200, 5); });
+}
+void BM_arc(benchmark::State& s) {
+    const arc_angles half{0, std::numbers::pi_v<float>};
+    run_primitive(s, [&](display& d) { draw_circle(d, 320, 175, 200, 5, half); });
+}
+void BM_fill_large(benchmark::State& s) {
+    // The whole page, in alternate colours so each fill paints it all.
+    int k = 0;
+    run_primitive(s, [&](display& d) {
+        set_colour(d, 1 + (k++ & 1));
+        flood_fill(d, 320, 175);
+    });
+}
+void BM_fill_small(benchmark::State& s) {
+    // The inside of a 20 x 20 outline, cleared again before each fill.
+    run_primitive(s, [](display& d) {
+        draw_line(d, 100, 100, 121, 121, 5, line_form::box);
+        draw_line(d, 101, 101, 120, 120, 0, line_form::filled_box);
+        set_colour(d, 5);
+        flood_fill(d, 110, 110);
+    });
+}
+
+template <class Blit>
+void run_sprite(benchmark::State& state, Blit blit) {
+    auto demo = std::make_unique<started_a>();
+    for (auto _ : state) {
+        blit(demo->p);
+        benchmark::ClobberMemory();
+    }
+}
+void BM_sprite_unclipped(benchmark::State& s) {
+    run_sprite(s, [](demo_a& p) {
+        p.sprite_x = 267, p.sprite_y = 110;
+        draw_sprite(p);
+    });
+}
+void BM_sprite_clipped(benchmark::State& s) {
+    run_sprite(s, [](demo_a& p) {
+        p.sprite_x = -50, p.sprite_y = 300;
+        draw_sprite(p);
+    });
+}
+void BM_sprite_entry_by_entry(benchmark::State& s) {
+    // A position that is not whole takes the blit the runs replace.
+    run_sprite(s, [](demo_a& p) {
+        p.sprite_x = 267.25f, p.sprite_y = 110;
+        draw_sprite(p);
+    });
+}
+
+std::array<std::uint32_t, 16> argb_palette() {
+    std::array<std::uint32_t, 16> palette{};
+    for (std::size_t i = 0; i < palette.size(); ++i) palette[i] = 0xFF000000u | standard_palette[i];
+    return palette;
+}
+
+void BM_present_pixels(benchmark::State& state) {
+    const int k = static_cast<int>(state.range(0));
+    auto demo = std::make_unique<started_a>();
+    const auto palette = argb_palette();
+    std::vector<std::uint32_t> pixels(std::size_t(page_width) * page_height * k * k);
+    auto scratch = std::make_unique<page>();
+    for (auto _ : state) {
+        expand_picture(screen_picture(demo->d, *scratch, false), palette, k, k, pixels.data(),
+                       page_width * k * 4);
+        benchmark::ClobberMemory();
+    }
+}
+
+void BM_present_title_pixels(benchmark::State& state) {
+    auto c = std::make_unique<canvas>();
+    c->d.mode = screen_mode::text;
+    print_text(c->d, "Press <Space> to start demo!");
+    const auto palette = argb_palette();
+    std::vector<std::uint32_t> pixels(std::size_t(page_width) * page_height);
+    auto scratch = std::make_unique<page>();
+    for (auto _ : state) {
+        expand_picture(screen_picture(c->d, *scratch, true), palette, 1, 1, pixels.data(), page_width * 4);
+        benchmark::ClobberMemory();
+    }
+}
+
+// What the window's present costs the processor with SDL's software
+// renderer, drawing into a surface of the default window size.
+struct software_output {
+    std::unique_ptr<SDL_Surface, decltype(&SDL_FreeSurface)> surface{
+        SDL_CreateRGBSurfaceWithFormat(0, 1280, 960, 32, SDL_PIXELFORMAT_RGB888), SDL_FreeSurface};
+    std::unique_ptr<SDL_Renderer, decltype(&SDL_DestroyRenderer)> renderer{
+        SDL_CreateSoftwareRenderer(surface.get()), SDL_DestroyRenderer};
+};
+
+void BM_present_software_page(benchmark::State& state) {
+    auto demo = std::make_unique<started_a>();
+    software_output out;
+    sdl2_presenter presenter(out.renderer.get(), SDL_PIXELFORMAT_RGB888);
+    std::string error;
+    if (!presenter.create_textures(error)) state.SkipWithError(error.c_str());
+    for (auto _ : state) presenter.show(demo->d, false, false);
+}
+
+void BM_present_software_title_blink(benchmark::State& state) {
+    auto c = std::make_unique<canvas>();
+    c->d.mode = screen_mode::text;
+    print_text(c->d, "Press <Space> to start demo!");
+    software_output out;
+    sdl2_presenter presenter(out.renderer.get(), SDL_PIXELFORMAT_RGB888);
+    std::string error;
+    if (!presenter.create_textures(error)) state.SkipWithError(error.c_str());
+    bool cursor = false;
+    for (auto _ : state) presenter.show(c->d, cursor = !cursor, false);
+}
+
+// SDL's filtered scale alone, from the page magnified 2 x 2 to 1280 x 960:
+// the part of the present the program cannot make cheaper.
+void BM_present_software_filter_only(benchmark::State& state) {
+    software_output out;
+    SDL_Texture* t = SDL_CreateTexture(out.renderer.get(), SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING,
+                                       2 * page_width, 2 * page_height);
+    SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
+    SDL_SetTextureBlendMode(t, SDL_BLENDMODE_NONE);
+    for (auto _ : state) {
+        SDL_RenderCopy(out.renderer.get(), t, nullptr, nullptr);
+        SDL_RenderFlush(out.renderer.get());
+    }
+    SDL_DestroyTexture(t);
+}
+
+// The recorder as a user runs it: the built demo_record, timed from start to
+// exit, writing into a fresh folder.
+void BM_record(benchmark::State& state, const char* what, int passes) {
+    char folder[] = "/tmp/frame_bench.XXXXXX";
+    if (!mkdtemp(folder)) {
+        state.SkipWithError("cannot make a temporary folder");
+        return;
+    }
+    const std::string dir = folder;
+    std::string command = std::string(DEMO_RECORD) + " a --clock 1000 --keys \"space 5:6 6:6 7:8 9:4 12:9\" --passes " +
+                          std::to_string(passes);
+    if (std::string(what) == "out")
+        command += " --out " + dir + "/run >/dev/null";
+    else if (std::string(what) == "gif")
+        command += " --gif " + dir + "/run.gif >/dev/null";
+    else
+        command += " >/dev/null";
+    double seconds = 0;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        const int status = std::system(command.c_str());
+        const auto end = std::chrono::steady_clock::now();
+        if (status != 0) state.SkipWithError("demo_record failed");
+        seconds = std::chrono::duration<double>(end - start).count();
+        state.SetIterationTime(seconds);
+    }
+    state.counters["passes_per_second"] = passes / seconds;
+    std::system(("rm -rf " + dir).c_str());
+}
+
+// The summary: each row's time (the median of its repetitions where it has
+// them) beside its floor or target.
+class summary_reporter : public benchmark::ConsoleReporter {
+public:
+    // Colours only on a terminal: a reporter of one's own does not follow
+    // --benchmark_color.
+    summary_reporter() : ConsoleReporter(isatty(STDOUT_FILENO) ? OO_Defaults : OO_None) {}
+
+    void ReportRuns(const std::vector<Run>& runs) override {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run& run : runs) {
+            if (run.run_type == Run::RT_Aggregate && run.aggregate_name != "median") continue;
+            const std::string& args = run.run_name.args;
+            const std::string name = run.run_name.function_name + (args.empty() ? "" : "/" + args);
+            result& r = results_[name];
+            r.ns = run.GetAdjustedRealTime() * unit_ns(run.time_unit);
+            auto rate = run.counters.find("passes_per_second");
+            if (rate != run.counters.end()) r.rate = rate->second;
+        }
+    }
+
+    void Finalize() override {
+        ConsoleReporter::Finalize();
+        auto& out = GetOutputStream();
+        char line[200];
+        out << "\nSummary (medians of repeated runs where there are repetitions)\n";
+        std::snprintf(line, sizeof line, "%-44s %12s %12s %8s  %s\n", "", "time", "floor", "ratio", "target");
+        out << line;
+        auto pass_row = [&](const char* label, const char* pass, const char* floor) {
+            const double t = ns(pass), f = ns(floor);
+            std::snprintf(line, sizeof line, "%-44s %9.2f us %9.2f us %7.2fx  <= 2x (aim 1.2x): %s\n", label,
+                          t / 1000, f / 1000, t / f, t / f <= 2 ? "met" : "not met");
+            out << line;
+        };
+        pass_row("demo_a pass, headless", "BM_demo_a_pass", "BM_floor_a");
+        pass_row("demo_b pass, headless", "BM_demo_b_pass", "BM_floor_b");
+        std::snprintf(line, sizeof line, "%-44s %.2f us clear, %.2f us band, %.2f us particles\n",
+                      "  demo_b's pass in parts", ns("BM_part_clear") / 1000, ns("BM_part_band") / 1000,
+                      ns("BM_part_particles") / 1000);
+        out << line;
+        auto time_row = [&](const char* label, const char* name, double target_ms) {
+            const double t = ns(name);
+            if (target_ms > 0)
+                std::snprintf(line, sizeof line, "%-44s %9.3f ms %12s %8s  < %.1f ms: %s\n", label, t / 1e6, "", "",
+                              target_ms, t / 1e6 < target_ms ? "met" : "not met");
+            else
+                std::snprintf(line, sizeof line, "%-44s %9.3f ms\n", label, t / 1e6);
+            out << line;
+        };
+        time_row("present: page -> 32-bit pixels", "BM_present_pixels/1", 0.3);
+        time_row("present: page -> pixels magnified 2x2", "BM_present_pixels/2", 0);
+        time_row("present, SDL software, 1280x960: a page", "BM_present_software_page", 0);
+        time_row("  of which SDL's filtered scale", "BM_present_software_filter_only", 0);
+        time_row("present, SDL software, 1280x960: a blink", "BM_present_software_title_blink", 0);
+        auto rate_row = [&](const char* label, const char* name, double target) {
+            const double r = rate(name);
+            if (target > 0)
+                std::snprintf(line, sizeof line, "%-44s %9.0f passes/s %24s >= %.0f: %s\n", label, r, "", target,
+                              r >= target ? "met" : "not met");
+            else
+                std::snprintf(line, sizeof line, "%-44s %9.0f passes/s\n", label, r);
+            out << line;
+        };
+        rate_row("demo_record a, no pictures", "BM_record/none", 2000);
+        rate_row("demo_record a --out (PNGs and trace)", "BM_record/out", 200);
+        rate_row("demo_record a --gif", "BM_record/gif", 0);
+    }
+
+private:
+    struct result {
+        double ns = 0;
+        double rate = 0;
+    };
+    static double unit_ns(benchmark::TimeUnit u) {
+        switch (u) {
+        case benchmark::kSecond: return 1e9;
+        case benchmark::kMillisecond: return 1e6;
+        case benchmark::kMicrosecond: return 1e3;
+        default: return 1;
+        }
+    }
+    double ns(const std::string& name) const {
+        auto it = results_.find(name);
+        return it == results_.end() ? NAN : it->second.ns;
+    }
+    double rate(const std::string& name) const {
+        for (const auto& [key, r] : results_)
+            if (key.rfind(name, 0) == 0) return r.rate;
+        return NAN;
+    }
+    std::map<std::string, result> results_;
+};
+
+} // namespace
+
+int main(int argc, char** argv) {
+    constexpr int repetitions = 9;
+    for (auto* b : {benchmark::RegisterBenchmark("BM_demo_a_pass", BM_demo_a_pass),
+                    benchmark::RegisterBenchmark("BM_floor_a", BM_floor_a),
+                    benchmark::RegisterBenchmark("BM_demo_b_pass", BM_demo_b_pass),
+                    benchmark::RegisterBenchmark("BM_floor_b", BM_floor_b),
+                    benchmark::RegisterBenchmark("BM_part_clear", BM_part_clear),
+                    benchmark::RegisterBenchmark("BM_part_band", BM_part_band),
+                    benchmark::RegisterBenchmark("BM_part_particles", BM_part_particles)})
+        b->Unit(benchmark::kMicrosecond)->Repetitions(repetitions)->ReportAggregatesOnly(true)->MinTime(0.1);
+
+    for (auto* b : {benchmark::RegisterBenchmark("BM_line_long", BM_line_long),
+                    benchmark::RegisterBenchmark("BM_line_short", BM_line_short),
+                    benchmark::RegisterBenchmark("BM_line_horizontal", BM_line_horizontal),
+                    benchmark::RegisterBenchmark("BM_line_vertical", BM_line_vertical),
+                    benchmark::RegisterBenchmark("BM_box", BM_box),
+                    benchmark::RegisterBenchmark("BM_filled_box", BM_filled_box),
+                    benchmark::RegisterBenchmark("BM_ellipse", BM_ellipse),
+                    benchmark::RegisterBenchmark("BM_arc", BM_arc),
+                    benchmark::RegisterBenchmark("BM_fill_large", BM_fill_large),
+                    benchmark::RegisterBenchmark("BM_fill_small", BM_fill_small),
+                    benchmark::RegisterBenchmark("BM_sprite_unclipped", BM_sprite_unclipped),
+                    benchmark::RegisterBenchmark("BM_sprite_clipped", BM_sprite_clipped),
+                    benchmark::RegisterBenchmark("BM_sprite_entry_by_entry", BM_sprite_entry_by_entry)})
+        b->Unit(benchmark::kMicrosecond);
+
+    benchmark::RegisterBenchmark("BM_present_pixels", BM_present_pixels)
+        ->Arg(1)
+        ->Arg(2)
+        ->Unit(benchmark::kMicrosecond)
+        ->Repetitions(repetitions)
+        ->ReportAggregatesOnly(true);
+    benchmark::RegisterBenchmark("BM_present_title_pixels", BM_present_title_pixels)->Unit(benchmark::kMicrosecond);
+    for (auto* b : {benchmark::RegisterBenchmark("BM_present_software_page", BM_present_software_page),
+                    benchmark::RegisterBenchmark("BM_present_software_filter_only", BM_present_software_filter_only),
+                    benchmark::RegisterBenchmark("BM_present_software_title_blink", BM_present_software_title_blink)})
+        b->Unit(benchmark::kMillisecond);
+
+    for (auto* b : {benchmark::RegisterBenchmark("BM_record/none", BM_record, "none", 20000),
+                    benchmark::RegisterBenchmark("BM_record/out", BM_record, "out", 1000),
+                    benchmark::RegisterBenchmark("BM_record/gif", BM_record, "gif", 300)})
+        b->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+    // Repetitions of different benchmarks interleaved, so a noisy moment of a
+    // shared machine falls on passes and floors alike; arguments given on the
+    // command line still win.
+    std::vector<char*> args(argv, argv + argc);
+    char interleave[] = "--benchmark_enable_random_interleaving=true";
+    args.insert(args.begin() + 1, interleave);
+    int count = static_cast<int>(args.size());
+    benchmark::Initialize(&count, args.data());
+    argc = count;
+    argv = args.data();
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    summary_reporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    return 0;
+}

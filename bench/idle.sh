@@ -1,0 +1,135 @@
+#!/usr/bin/env bash
+# Each demo in a real window under a private X server: the processor share of
+# one core on the title page (5 s) and while animating (15 s), from the
+# process's own accounting in /proc/PID/stat, beside floor programs that
+# present one 640 x 350 texture per tick into a window of the demo's size:
+# one with an ARGB8888 texture, as a minimal program makes it, one with a
+# texture in the window's own format, the cheapest present there is.
+# Then the time from start to the first presented title page, and the pacing
+# of the window backend's wait.
+#
+#   bench/idle.sh [BUILD_DIR]        (default: build)
+set -u
+
+build=$(cd "${1:-build}" && pwd)
+demo_a=$build/demo_a/demo_a
+demo_b=$build/demo_b/demo_b
+floor_program=$build/bench/present_floor
+startup_probe=$build/bench/startup_probe
+pacing_probe=$build/bench/pacing_probe
+title_seconds=5
+animation_seconds=15
+pacing_passes=500
+
+for tool in Xvfb xdotool; do
+    command -v "$tool" >/dev/null 2>&1 || { echo "idle.sh: $tool is missing (apt-get install xvfb xdotool)"; exit 1; }
+done
+for program in "$demo_a" "$demo_b" "$floor_program" "$startup_probe" "$pacing_probe"; do
+    [ -x "$program" ] || { echo "idle.sh: $program is missing; run make first"; exit 1; }
+done
+
+work=$(mktemp -d)
+pids=()
+cleanup() {
+    for pid in "${pids[@]}"; do
+        kill "$pid" 2>/dev/null
+        wait "$pid" 2>/dev/null
+    done
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$work/display" 2>"$work/xvfb.err" &
+xvfb_pid=$!
+pids+=("$xvfb_pid")
+for _ in $(seq 100); do
+    grep -q '^[0-9][0-9]*$' "$work/display" && break
+    sleep 0.1
+done
+grep -q '^[0-9][0-9]*$' "$work/display" || { cat "$work/xvfb.err"; echo "idle.sh: Xvfb gave no display"; exit 1; }
+export DISPLAY=":$(head -n 1 "$work/display")"
+unset SDL_VIDEODRIVER WAYLAND_DISPLAY SDL_RENDER_DRIVER
+
+clock_ticks=$(getconf CLK_TCK)
+# User plus system time of a process, in clock ticks.
+cpu_ticks() { awk '{ print $14 + $15 }' "/proc/$1/stat"; }
+now() { date +%s.%N; }
+# Percent of one core between two readings.
+share() { awk -v c0="$1" -v c1="$2" -v t0="$3" -v t1="$4" -v hz="$clock_ticks" \
+    'BEGIN { printf "%.2f", 100 * (c1 - c0) / hz / (t1 - t0) }'; }
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (b > 0) printf "%.2f", a / b; else print "-" }'; }
+
+window_of() { timeout 10 xdotool search --sync --onlyvisible --name "^$1\$" 2>/dev/null | head -n 1; }
+
+# Runs one demo: title page, Space, animation beside the floor, Escape.
+measure_demo() {
+    local name=$1 program=$2
+    "$program" 2>"$work/$name.err" &
+    local pid=$!
+    pids+=("$pid")
+    local wid
+    wid=$(window_of "$name")
+    [ -n "$wid" ] || { echo "idle.sh: no window for $name"; cat "$work/$name.err"; exit 1; }
+    timeout 5 xdotool windowfocus --sync "$wid"
+    eval "$(xdotool getwindowgeometry --shell "$wid")"
+    local w=$WIDTH h=$HEIGHT
+    sleep 1 # past the start-up
+
+    local c0 x0 t0 c1 x1 t1
+    c0=$(cpu_ticks "$pid"); x0=$(cpu_ticks "$xvfb_pid"); t0=$(now)
+    sleep "$title_seconds"
+    c1=$(cpu_ticks "$pid"); x1=$(cpu_ticks "$xvfb_pid"); t1=$(now)
+    title_share=$(share "$c0" "$c1" "$t0" "$t1")
+    title_xvfb=$(share "$x0" "$x1" "$t0" "$t1")
+
+    # The floors start first so the key goes to the demo's focused window.
+    "$floor_program" "$w" "$h" $((animation_seconds + 3)) argb >"$work/floor_argb.out" 2>&1 &
+    local argb_pid=$!
+    "$floor_program" "$w" "$h" $((animation_seconds + 3)) window >"$work/floor_window.out" 2>&1 &
+    local window_pid=$!
+    pids+=("$argb_pid" "$window_pid")
+    sleep 1
+    timeout 5 xdotool windowfocus --sync "$wid"
+    xdotool key --delay 50 space
+    sleep 1 # the floors and the animation all under way
+
+    local a0 a1 w0 w1
+    c0=$(cpu_ticks "$pid"); a0=$(cpu_ticks "$argb_pid"); w0=$(cpu_ticks "$window_pid"); t0=$(now)
+    sleep "$animation_seconds"
+    c1=$(cpu_ticks "$pid"); a1=$(cpu_ticks "$argb_pid"); w1=$(cpu_ticks "$window_pid"); t1=$(now)
+    animation_share=$(share "$c0" "$c1" "$t0" "$t1")
+    argb_share=$(share "$a0" "$a1" "$t0" "$t1")
+    window_share=$(share "$w0" "$w1" "$t0" "$t1")
+    argb_floor=$(sed -n 's/^present_floor: //p' "$work/floor_argb.out")
+    window_floor=$(sed -n 's/^present_floor: //p' "$work/floor_window.out")
+
+    xdotool key --delay 50 Escape
+    for _ in $(seq 30); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+    wait "$argb_pid" "$window_pid" 2>/dev/null
+    window_size="${w}x${h}"
+}
+
+printf '%-8s %-10s %11s %10s %11s %7s %12s %7s %12s\n' demo window "title page" animating "floor ARGB" ratio \
+    "floor window" ratio "Xvfb, title"
+for name in demo_a demo_b; do
+    program=$demo_a
+    [ "$name" = demo_b ] && program=$demo_b
+    measure_demo "$name" "$program"
+    printf '%-8s %-10s %10s%% %9s%% %10s%% %6sx %11s%% %6sx %11s%%\n' "$name" "$window_size" "$title_share" \
+        "$animation_share" "$argb_share" "$(ratio "$animation_share" "$argb_share")" "$window_share" \
+        "$(ratio "$animation_share" "$window_share")" "$title_xvfb"
+done
+echo "(percent of one core from /proc/PID/stat; floors: $argb_floor and $window_floor, one present per tick)"
+echo "targets: title page < 1%; animating <= 1.3x the floor"
+
+# Start-up: from just before exec to the first presented title page.
+times=()
+for _ in 1 2 3 4 5; do
+    times+=("$(STARTED_AT=$EPOCHREALTIME "$startup_probe")")
+done
+sorted=$(printf '%s\n' "${times[@]}" | sort -n)
+echo "start-up to the first title page: median $(echo "$sorted" | sed -n 3p) ms, all ${times[*]} ms (target < 150 ms)"
+
+# Pacing: demo_a's own passes in its window.
+echo "pacing over $pacing_passes passes of demo_a: $("$pacing_probe" "$pacing_passes")"
+echo "targets: p99 under 2 ms late, no missed ticks"

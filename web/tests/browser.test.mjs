@@ -1,0 +1,294 @@
+// The built pages in Debian's Chromium, served on 127.0.0.1: what a visitor
+// sees and types, and the pictures against the headless recorder's.
+// browser_test.sh sets SITE_DIR, DEMO_RECORD and CHROMIUM.
+import assert from 'node:assert/strict';
+import { execFileSync } from 'node:child_process';
+import { mkdtempSync, readFileSync, rmSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import { after, before, describe, test } from 'node:test';
+import { gzipSync } from 'node:zlib';
+
+import { chromium } from 'playwright-core';
+
+import { serve } from '../serve.mjs';
+import { readIndexedPng } from './png.mjs';
+
+const siteDir = process.env.SITE_DIR;
+const recorder = process.env.DEMO_RECORD;
+const chromiumPath = process.env.CHROMIUM;
+
+const width = 640;
+const height = 350;
+const glyphHeight = 14;
+const wait = { timeout: 15000 };
+
+const demos = [
+  { name: 'demo_a', letter: 'a', stripes: [14, 6], sprite: [2, 8, 10] },
+  { name: 'demo_b', letter: 'b', stripes: [1, 9], sprite: [3, 4, 11] },
+];
+
+let server;
+let base;
+let browser;
+let work;
+let palette;
+const titles = {};
+
+// Runs the recorder; returns the folder it wrote.
+function record(letter, clock, passes) {
+  const out = join(work, `${letter}-${clock}-${passes}`);
+  execFileSync(recorder, [letter, '--clock', String(clock), '--keys', 'space', '--passes', String(passes), '--out', out], {
+    stdio: ['ignore', 'ignore', 'inherit'],
+  });
+  return out;
+}
+
+// A fresh page on a demo; every request it makes and every error it shows
+// is kept for finish().
+async function openDemo(name, query = '', viewport = { width: 1024, height: 768 }) {
+  const context = await browser.newContext({ viewport });
+  const page = await context.newPage();
+  const opened = { context, page, requests: [], errors: [] };
+  page.on('request', (request) => opened.requests.push(request.url()));
+  page.on('pageerror', (error) => opened.errors.push(error.message));
+  page.on('console', (message) => {
+    if (message.type() === 'error') opened.errors.push(message.text());
+  });
+  await page.goto(`${base}/${name}.html${query}`);
+  await page.waitForFunction(() => document.body.dataset.state === 'running', null, wait);
+  return opened;
+}
+
+async function finish(opened) {
+  await opened.context.close();
+  assert.deepEqual(opened.errors, [], 'the page reported errors');
+  for (const url of opened.requests) assert.ok(url.startsWith(base + '/'), `a request left the folder: ${url}`);
+}
+
+// The screen as colour numbers, from the canvas the page shows it with;
+// 255 for a colour outside the palette.
+async function screenColours(page) {
+  const digits = await page.evaluate((palette) => {
+    const picture = Module.page.picture;
+    const rgba = picture.getContext('2d').getImageData(0, 0, picture.width, picture.height).data;
+    const numbers = new Map(palette.map((rgb, n) => [rgb, n.toString(16)]));
+    const out = new Array(rgba.length / 4);
+    for (let i = 0; i < out.length; ++i)
+      out[i] = numbers.get((rgba[4 * i] << 16) | (rgba[4 * i + 1] << 8) | rgba[4 * i + 2]) ?? 'x';
+    return `${picture.width}x${picture.height}:` + out.join('');
+  }, palette);
+  const [size, pixels] = digits.split(':');
+  assert.equal(size, `${width}x${height}`);
+  return Uint8Array.from(pixels, (d) => (d === 'x' ? 255 : parseInt(d, 16)));
+}
+
+// The positions where two screens differ.
+function differences(actual, expected) {
+  const found = [];
+  for (let i = 0; i < expected.length; ++i) if (actual[i] !== expected[i]) found.push(i);
+  return found;
+}
+
+// A text screen equals the expected one but for the blinking cursor: none,
+// or the two light grey rows at the foot of one character cell.
+function assertTextScreen(actual, expected, what) {
+  const found = differences(actual, expected);
+  if (found.length === 0) return;
+  const cellX = (found[0] % width) >> 3;
+  const cellY = Math.floor(Math.floor(found[0] / width) / glyphHeight);
+  const cursor = found.every((i) => {
+    const x = i % width;
+    const y = Math.floor(i / width);
+    return x >> 3 === cellX && Math.floor(y / glyphHeight) === cellY && y % glyphHeight >= 11 && actual[i] === 7;
+  });
+  assert.ok(cursor && found.length === 16, `${what}: ${found.length} pixels differ, not just the cursor`);
+}
+
+async function waitForScreen(page, check, what) {
+  const deadline = Date.now() + wait.timeout;
+  for (;;) {
+    const colours = await screenColours(page);
+    if (check(colours)) return colours;
+    assert.ok(Date.now() < deadline, `timed out waiting for ${what}`);
+    await page.waitForTimeout(100);
+  }
+}
+
+// A keypad digit with Num Lock on, as Chromium's input pipeline delivers it.
+async function pressKeypadDigit(page, digit) {
+  const cdp = await page.context().newCDPSession(page);
+  const key = { key: String(digit), code: `Numpad${digit}`, location: 3, windowsVirtualKeyCode: 96 + digit };
+  await cdp.send('Input.dispatchKeyEvent', { type: 'keyDown', text: String(digit), ...key });
+  await cdp.send('Input.dispatchKeyEvent', { type: 'keyUp', ...key });
+  await cdp.detach();
+}
+
+// Columns 233 to 406 lie inside the band on every row and columns left of
+// 193 or right of 446 never do, however it sways.
+function bandShown(colours, stripes) {
+  let inside = 0;
+  let striped = 0;
+  let strayed = 0;
+  const seen = new Set();
+  for (let y = 0; y < height; ++y) {
+    for (let x = 0; x < width; ++x) {
+      const c = colours[y * width + x];
+      const stripe = stripes.includes(c);
+      if (x >= 233 && x <= 406) {
+        ++inside;
+        if (stripe) {
+          ++striped;
+          seen.add(c);
+        }
+      } else if ((x < 193 || x > 446) && stripe) {
+        ++strayed;
+      }
+    }
+  }
+  return striped >= 0.75 * inside && seen.size === stripes.length && strayed === 0;
+}
+
+// The sprite's leftmost column, found by the colours only it is drawn in.
+function spriteLeft(colours, spriteColours) {
+  let left = Infinity;
+  for (let i = 0; i < colours.length; ++i) if (spriteColours.includes(colours[i])) left = Math.min(left, i % width);
+  return left;
+}
+
+describe('the web pages', () => {
+  before(async () => {
+    assert.ok(siteDir && recorder && chromiumPath, 'SITE_DIR, DEMO_RECORD and CHROMIUM must be set');
+    work = mkdtempSync(join(tmpdir(), 'web-test-'));
+    for (const demo of demos) {
+      const title = readIndexedPng(join(record(demo.letter, 1000, 1), 'title.png'));
+      titles[demo.name] = title.pixels;
+      palette = title.palette;
+    }
+    server = await serve(siteDir);
+    base = `http://127.0.0.1:${server.address().port}`;
+    browser = await chromium.launch({
+      executablePath: chromiumPath,
+      args: ['--headless', '--disable-gpu', '--no-first-run', '--disable-background-networking',
+             '--disable-component-update', '--disable-sync'],
+    });
+  });
+
+  after(async () => {
+    await browser?.close();
+    server?.close();
+    if (work) rmSync(work, { recursive: true, force: true });
+  });
+
+  test('each demo downloads less than 100 KB gzipped', () => {
+    for (const demo of demos) {
+      const files = [`${demo.name}.html`, 'demo_page.js', `${demo.name}.js`, `${demo.name}.wasm`];
+      const total = files.reduce((sum, f) => sum + gzipSync(readFileSync(join(siteDir, f)), { level: 9 }).length, 0);
+      assert.ok(total < 100 * 1024, `${demo.name} is ${total} bytes gzipped`);
+    }
+  });
+
+  test('the index links both demos', async () => {
+    const context = await browser.newContext();
+    const page = await context.newPage();
+    await page.goto(`${base}/`);
+    const links = await page.$$eval('a', (as) => as.map((a) => a.getAttribute('href')));
+    await context.close();
+    assert.deepEqual(links.sort(), ['demo_a.html', 'demo_b.html']);
+  });
+
+  for (const demo of demos) {
+    test(`${demo.name}: title page, Space, the band, keypad 6, Escape and Run again`, async () => {
+      const opened = await openDemo(demo.name);
+      const { page } = opened;
+      assertTextScreen(await screenColours(page), titles[demo.name], 'the title page');
+
+      await page.keyboard.press('Space');
+      const running = await waitForScreen(page, (c) => bandShown(c, demo.stripes), 'the stripe band');
+      const startLeft = spriteLeft(running, demo.sprite);
+      assert.ok(startLeft > 193 && startLeft < 446, `the sprite starts at column ${startLeft}`);
+
+      // demo_a moves 2 pixels for each "6" it reads; demo_b keeps moving
+      // while the key is in effect. Playwright's own Numpad6 has Num Lock
+      // off: the right arrow, "\0M", which demo_a does not steer with.
+      if (demo.letter === 'a') {
+        await page.keyboard.press('Numpad6');
+        await page.keyboard.press('Numpad6');
+      }
+      const presses = 5;
+      for (let i = 0; i < presses; ++i) await pressKeypadDigit(page, 6);
+      if (demo.letter === 'a') {
+        await waitForScreen(page, (c) => spriteLeft(c, demo.sprite) === startLeft + 2 * presses, 'the sprite to move');
+        await page.waitForTimeout(500);
+        assert.equal(spriteLeft(await screenColours(page), demo.sprite), startLeft + 2 * presses);
+      } else {
+        await waitForScreen(page, (c) => spriteLeft(c, demo.sprite) >= startLeft + 30, 'the sprite to move on');
+      }
+
+      await page.keyboard.press('Escape');
+      await page.waitForFunction(() => document.body.dataset.state === 'ended', null, wait);
+      assertTextScreen(await screenColours(page), new Uint8Array(width * height), 'the screen after Escape');
+
+      await page.getByRole('button', { name: 'Run again' }).click();
+      await page.waitForFunction(() => document.body.dataset.state === 'running', null, wait);
+      await waitForScreen(page, (c) => differences(c, titles[demo.name]).length <= 16, 'the title page again');
+      assertTextScreen(await screenColours(page), titles[demo.name], 'the title page after Run again');
+      await finish(opened);
+    });
+  }
+
+  // Each clock seeds the particles differently; the second is near the day's end.
+  const fixedRuns = [
+    { demo: demos[0], clock: 1000, passes: 12 },
+    { demo: demos[1], clock: 1573000, passes: 60 },
+  ];
+  for (const { demo, clock, passes } of fixedRuns) {
+    test(`${demo.name}: clock ${clock}, ${passes} passes: the recorder's picture of the last pass`, async () => {
+      const expected = readIndexedPng(
+        join(record(demo.letter, clock, passes), `pass-${String(passes - 1).padStart(5, '0')}.png`),
+      ).pixels;
+      const opened = await openDemo(demo.name, `?clock=${clock}&passes=${passes}`);
+      const { page } = opened;
+      assertTextScreen(await screenColours(page), titles[demo.name], 'the title page');
+      await page.keyboard.press('Space');
+      await page.waitForFunction(() => document.body.dataset.state === 'held', null, { timeout: 30000 });
+      const found = differences(await screenColours(page), expected);
+      assert.equal(found.length, 0, `${found.length} pixels differ from the recorder's, the first at ${found[0]}`);
+      await finish(opened);
+    });
+  }
+
+  const windows = [
+    { width: 1024, height: 768 },
+    { width: 1600, height: 900 },
+    { width: 500, height: 900 },
+  ];
+  test('the screen fills the window at 4:3 and follows its size', async () => {
+    const opened = await openDemo('demo_a', '', windows[0]);
+    for (const size of windows) {
+      await opened.page.setViewportSize(size);
+      // The page lays the screen out again on the resize event that follows.
+      await opened.page.waitForFunction(
+        ({ width, height }) => {
+          const r = document.getElementById('screen').getBoundingClientRect();
+          const fits = r.width <= width + 1 && r.height <= height + 1;
+          return fits && (Math.abs(r.width - width) <= 1 || Math.abs(r.height - height) <= 1);
+        },
+        size,
+        wait,
+      );
+      const box = await opened.page.evaluate(() => {
+        const r = document.getElementById('screen').getBoundingClientRect();
+        const canvas = document.getElementById('screen');
+        return { left: r.left, top: r.top, width: r.width, height: r.height, pixels: canvas.width };
+      });
+      const shown = `${JSON.stringify(box)} in ${size.width}x${size.height}`;
+      assert.ok(Math.abs(box.width * 3 - box.height * 4) <= 4, `${shown}: not 4:3`);
+      assert.ok(box.width <= size.width && box.height <= size.height, `${shown}: larger than the window`);
+      assert.ok(Math.abs(box.left * 2 + box.width - size.width) <= 2, `${shown}: not centred`);
+      assert.ok(Math.abs(box.top * 2 + box.height - size.height) <= 2, `${shown}: not centred`);
+      assert.equal(box.pixels, Math.round(box.width), `${shown}: the canvas is scaled by CSS`);
+    }
+    await finish(opened);
+  });
+});

@@ -1,0 +1,14 @@
+# Tests of the browser build, included by tests/CMakeLists.txt: the web
+# backend's pure parts natively, then the built pages in Chromium.
+add_executable(web_backend_tests
+  ${CMAKE_CURRENT_LIST_DIR}/tests/web_backend_test.cpp
+  ${PROJECT_SOURCE_DIR}/display/backends/web/web_key_map.cpp)
+target_include_directories(web_backend_tests PRIVATE ${PROJECT_SOURCE_DIR}/display/backends/web)
+target_link_libraries(web_backend_tests PRIVATE display display_sdl2 GTest::gtest_main)
+gtest_discover_tests(web_backend_tests)
+
+# Builds the pages into the build tree and runs them in Chromium; exits 77
+# when Emscripten, Chromium or playwright-core is missing.
+add_test(NAME web_browser_test
+  COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/tests/browser_test.sh $<TARGET_FILE:demo_record> ${CMAKE_BINARY_DIR}/web)
+set_tests_properties(web_browser_test PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 600)
