@@ -6,11 +6,15 @@ DEMO ?= a
 PRESET ?= default
 BUILD_DIR := build
 
-PACKAGES := cmake make g++ pkg-config dpkg-dev libsdl2-dev libpng-dev libgif-dev zlib1g-dev libgtest-dev \
-            console-setup-linux xvfb xdotool imagemagick \
-            clang libclang-rt-14-dev valgrind libx11-dev time libbenchmark-dev
+# What building and running takes; the tests, fuzzing and benchmarks add
+# their tools.
+BUILD_PACKAGES := cmake make g++ pkg-config libsdl2-dev libpng-dev libgif-dev zlib1g-dev libgtest-dev \
+                  console-setup-linux
+TEST_PACKAGES := $(BUILD_PACKAGES) dpkg-dev xvfb xdotool imagemagick clang libclang-rt-14-dev valgrind \
+                 libx11-dev time libbenchmark-dev
+PACKAGES ?= $(BUILD_PACKAGES)
 
-.PHONY: all deps configure build run test install package pictures clean
+.PHONY: all deps test-deps configure build run test install package pictures clean
 
 all: build
 
@@ -29,6 +33,9 @@ deps:
 	  apt-get update -q && DEBIAN_FRONTEND=noninteractive apt-get install -y -q $$missing; \
 	fi
 
+test-deps:
+	@$(MAKE) --no-print-directory deps PACKAGES="$(TEST_PACKAGES)"
+
 $(BUILD_DIR)/CMakeCache.txt:
 	cmake --preset $(PRESET)
 
@@ -40,7 +47,7 @@ build: configure
 run: build
 	./$(BUILD_DIR)/demo_$(DEMO)/demo_$(DEMO)
 
-test: build
+test: test-deps build
 	ctest --preset $(PRESET) -j$$(nproc)
 
 PREFIX ?= /usr/local
@@ -79,18 +86,18 @@ SOAK_SECONDS ?= 3600
 $(ASAN_BUILD_DIR)/CMakeCache.txt:
 	cmake --preset asan
 
-test-asan: deps $(ASAN_BUILD_DIR)/CMakeCache.txt
+test-asan: test-deps $(ASAN_BUILD_DIR)/CMakeCache.txt
 	cmake --build --preset asan -j$$(nproc)
 	ctest --preset asan -j$$(nproc)
 
 $(FUZZ_BUILD_DIR)/CMakeCache.txt:
 	cmake -S fuzz -B $(FUZZ_BUILD_DIR) -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo
 
-fuzz: deps $(FUZZ_BUILD_DIR)/CMakeCache.txt
+fuzz: test-deps $(FUZZ_BUILD_DIR)/CMakeCache.txt
 	cmake --build $(FUZZ_BUILD_DIR) -j$$(nproc)
 	bash fuzz/run.sh $(FUZZ_BUILD_DIR) $(FUZZ_SECONDS)
 
-soak: build
+soak: test-deps build
 	bash tests/soak_record.sh $(BUILD_DIR)/tools/demo_record $(SOAK_PASSES)
 	bash tests/soak_window.sh $(BUILD_DIR) $(SOAK_SECONDS)
 
@@ -124,7 +131,7 @@ web-test-deps:
 # same work makes, the primitives, the present path and the recorder, ending
 # in a summary table. bench/idle.sh measures the windows under Xvfb.
 .PHONY: bench
-bench: build
+bench: test-deps build
 	@test -x $(BUILD_DIR)/bench/frame_bench || cmake --preset $(PRESET) >/dev/null
 	cmake --build --preset $(PRESET) -j$$(nproc) --target frame_bench
 	./$(BUILD_DIR)/bench/frame_bench
