@@ -10,9 +10,9 @@ gtest_discover_tests(sdl2_tests)
 
 # Exits 77 when Xvfb, xdotool or ImageMagick's import is missing.
 add_test(NAME window_test_a
-  COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/window_test.sh $<TARGET_FILE:demo_a> "#FFFF55")
+  COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/window_test.sh $<TARGET_FILE:demo_a>)
 add_test(NAME window_test_b
-  COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/window_test.sh $<TARGET_FILE:demo_b> "#0000AA")
+  COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/window_test.sh $<TARGET_FILE:demo_b>)
 set_tests_properties(window_test_a window_test_b PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 90)
 
 # Reliability in a real window: key floods, window faults, the ways a program
