@@ -21,23 +21,7 @@
 #include <vector>
 
 #include "display.h"
-
-namespace {
-
-bool is_processor_opengl(SDL_Renderer* renderer) {
-    SDL_RendererInfo info{};
-    if (SDL_GetRendererInfo(renderer, &info) != 0 || std::strncmp(info.name, "opengl", 6) != 0) return false;
-    if (SDL_GL_GetCurrentContext() == nullptr) return false;
-    using get_string_function = const GLubyte*(APIENTRY*)(GLenum);
-    const auto get_string = reinterpret_cast<get_string_function>(SDL_GL_GetProcAddress("glGetString"));
-    const auto* name = get_string ? reinterpret_cast<const char*>(get_string(GL_RENDERER)) : nullptr;
-    if (name == nullptr) return false;
-    for (const char* soft : {"llvmpipe", "softpipe", "Software Rasterizer", "SWR"})
-        if (std::strstr(name, soft) != nullptr) return true;
-    return false;
-}
-
-} // namespace
+#include "renderer_choice.h"
 
 int main(int argc, char** argv) {
     if (argc != 5 || (std::strcmp(argv[4], "argb") != 0 && std::strcmp(argv[4], "window") != 0)) {

@@ -34,6 +34,9 @@ constexpr int ticks_per_day = 1573040; // the tick count starts again at 0 after
 constexpr int drawing_colour = -1;
 constexpr float default_aspect = 0.73f;
 
+// The text cursor is on this long, then off as long.
+constexpr int cursor_blink_ms = 270;
+
 constexpr char escape_key[] = "\x1b";
 constexpr int key_buffer_size = 15;
 

@@ -28,7 +28,7 @@ constexpr int status_bad_input = 2;
 // How long a GIF shows the title page, with the cursor blinking as on the
 // screen.
 constexpr int title_blinks = 4;
-constexpr double cursor_blink_seconds = 0.27;
+constexpr double cursor_blink_seconds = cursor_blink_ms / 1000.0;
 
 // A demo as the recorder drives it: start-up, one pass at a time, and the
 // state the trace shows after a pass.

@@ -12,14 +12,14 @@
 
 #include "backend_math.h"
 #include "key_map.h"
+#include "renderer_choice.h"
 
 namespace {
 
 using namespace std::chrono_literals;
 using sdl2_math::extent;
 
-// The PC's text cursor: on for about 0.27 s, then off as long.
-constexpr auto cursor_half_period = 270ms;
+constexpr std::chrono::milliseconds cursor_half_period{cursor_blink_ms};
 
 // Polls closer together than this, finding nothing, are a program waiting
 // for a key in a loop; the next such poll sleeps up to idle_wait.
@@ -93,6 +93,8 @@ extern "C" void note_hangup(int) { hangup_received = 1; }
 
 std::string sdl_error() { return SDL_GetError(); }
 
+} // namespace
+
 // An OpenGL driver that rasterises on the processor (a virtual machine, a
 // remote session, Xvfb) costs several times what SDL's own software renderer
 // does for this picture.
@@ -109,8 +111,6 @@ bool is_processor_opengl(SDL_Renderer* renderer) {
         if (std::strstr(name, soft) != nullptr) return true;
     return false;
 }
-
-} // namespace
 
 backend_clock& machine_clock() {
     static system_clocks clocks;

@@ -10,8 +10,7 @@
 
 namespace {
 
-// The PC's text cursor: on for about 0.27 s, then off as long.
-constexpr double cursor_half_period_ms = 270;
+constexpr double cursor_half_period_ms = cursor_blink_ms;
 
 // Polls closer together than this, finding nothing, are a program waiting for
 // a key in a loop; the next such poll sleeps idle_sleep_ms.
