@@ -7,16 +7,14 @@
 #include <string_view>
 
 #include "fuzz_check.h"
-#include "record_options.h"
+#include "key_script.h"
 
 namespace {
 
-// One printable character, or NUL and a scan code.
+// One character, or NUL and a scan code, and named so that it reads back.
 bool is_key_text(const std::string& key) {
-    if (key.size() == 1)
-        return (key[0] > ' ' && key[0] <= '~') ||
-               std::string_view(" \x1b\r\t\b").find(key[0]) != std::string_view::npos;
-    return key.size() == 2 && key[0] == '\0' && key[1] != '\0';
+    const bool shaped = key.size() == 1 || (key.size() == 2 && key[0] == '\0' && key[1] != '\0');
+    return shaped && key_text_for_name(key_name_for_text(key)) == key;
 }
 
 } // namespace
@@ -34,7 +32,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (const std::string& key : keys.type_ahead) FUZZ_CHECK(is_key_text(key));
     for (const scripted_key& key : keys.during_passes) {
         FUZZ_CHECK(is_key_text(key.key));
-        FUZZ_CHECK(key.pass >= 0 && key.pass <= max_passes);
+        FUZZ_CHECK(key.pass >= 0 && key.pass <= max_script_pass);
     }
     FUZZ_CHECK(std::is_sorted(keys.during_passes.begin(), keys.during_passes.end(),
                               [](const scripted_key& a, const scripted_key& b) { return a.pass < b.pass; }));

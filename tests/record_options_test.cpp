@@ -1,6 +1,7 @@
 // demo_record's key scripts and options.
 #include <gtest/gtest.h>
 
+#include "key_script.h"
 #include "record_options.h"
 
 TEST(KeyScript, NamesAndPasses) {
@@ -19,8 +20,36 @@ TEST(KeyScript, NamesAndPasses) {
     ASSERT_TRUE(parse_key_script("", keys, error));
     EXPECT_TRUE(keys.type_ahead.empty());
 
-    const char* bad[] = {"spice", "x:6", "-1:6", "5:", "5:6:7", ":", "ab", "1e3:6", "999999999999:6", "\x01"};
+    const char* bad[] = {"spice", "x:6", "-1:6", "5:", "5:6:7", ":", "ab", "1e3:6", "999999999999:6", "\x01",
+                         "#256", "#0.0", "#0.256", "#-1", "#0.", "#x"};
     for (const char* script : bad) EXPECT_FALSE(parse_key_script(script, keys, error)) << script;
+}
+
+// Every key a keyboard can put in the buffer has a name that reads back as it,
+// so a run played by hand can be written down as a script.
+TEST(KeyScript, EveryKeyTextIsNamedAndReadsBack) {
+    std::vector<std::string> texts;
+    for (int c = 0; c < 256; ++c) texts.emplace_back(1, static_cast<char>(c));
+    for (int c = 1; c < 256; ++c) texts.push_back(std::string{'\0', static_cast<char>(c)});
+    key_script keys;
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+        const std::string name = key_name_for_text(texts[i]);
+        ASSERT_FALSE(name.empty()) << i;
+        EXPECT_EQ(key_text_for_name(name), texts[i]) << name;
+        keys.during_passes.push_back({static_cast<int>(i / 3), texts[i]});
+    }
+    keys.type_ahead = {",", ":", " ", std::string("\0\x48", 2)};
+    key_script read_back;
+    std::string error;
+    ASSERT_TRUE(parse_key_script(format_key_script(keys), read_back, error)) << error;
+    EXPECT_EQ(read_back.type_ahead, keys.type_ahead);
+    ASSERT_EQ(read_back.during_passes.size(), keys.during_passes.size());
+    for (std::size_t i = 0; i < keys.during_passes.size(); ++i) {
+        EXPECT_EQ(read_back.during_passes[i].pass, keys.during_passes[i].pass);
+        EXPECT_EQ(read_back.during_passes[i].key, keys.during_passes[i].key);
+    }
+    EXPECT_EQ(key_name_for_text(""), "");
+    EXPECT_EQ(key_name_for_text("ab"), "");
 }
 
 TEST(RecordOptions, AcceptedAndRefused) {

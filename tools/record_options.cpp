@@ -2,47 +2,13 @@
 
 #include <algorithm>
 #include <charconv>
-#include <cstdio>
 
 namespace {
-
-struct named_key {
-    const char* name;
-    const char* text;
-    int length;
-};
-
-// Extended keys are NUL and the scan code.
-constexpr named_key named_keys[] = {
-    {"space", " ", 1},       {"esc", "\x1b", 1},       {"enter", "\r", 1},       {"tab", "\t", 1},
-    {"backspace", "\b", 1},  {"up", "\0\x48", 2},      {"down", "\0\x50", 2},    {"left", "\0\x4b", 2},
-    {"right", "\0\x4d", 2},  {"home", "\0\x47", 2},    {"end", "\0\x4f", 2},     {"pgup", "\0\x49", 2},
-    {"pgdn", "\0\x51", 2},   {"ins", "\0\x52", 2},     {"del", "\0\x53", 2},     {"f1", "\0\x3b", 2},
-    {"f2", "\0\x3c", 2},     {"f3", "\0\x3d", 2},      {"f4", "\0\x3e", 2},      {"f5", "\0\x3f", 2},
-    {"f6", "\0\x40", 2},     {"f7", "\0\x41", 2},      {"f8", "\0\x42", 2},      {"f9", "\0\x43", 2},
-    {"f10", "\0\x44", 2},
-};
 
 bool parse_whole(std::string_view text, long long low, long long high, long long& value) {
     if (text.empty() || text.size() > 12) return false;
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
     return error == std::errc() && end == text.data() + text.size() && value >= low && value <= high;
-}
-
-// Text from the command line in quotes, with control characters written as
-// \xNN so the message stays one line.
-std::string quoted(std::string_view text) {
-    std::string out = "\"";
-    for (const char c : text) {
-        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) {
-            char escaped[8];
-            std::snprintf(escaped, sizeof escaped, "\\x%02x", static_cast<unsigned char>(c));
-            out += escaped;
-        } else {
-            out += c;
-        }
-    }
-    return out + '"';
 }
 
 } // namespace
@@ -62,53 +28,9 @@ const char record_usage[] =
     "                 one ends the run with status 1\n"
     "  --help         this text;  --version  the version\n"
     "Keys: space esc enter tab backspace up down left right home end pgup pgdn ins del\n"
-    "      f1 .. f10, or one printable character other than blank, comma and colon.\n"
+    "      f1 .. f10, comma colon, one other printable character other than blank,\n"
+    "      #N for the key of character code N, #0.N for NUL and scan code N.\n"
     "Example: demo_record a --clock 1000 --keys \"space 5:6 6:6 7:8\" --passes 40 --out run\n";
-
-std::optional<std::string> key_text_for_name(std::string_view name) {
-    for (const named_key& k : named_keys)
-        if (name == k.name) return std::string(k.text, k.length);
-    if (name.size() == 1 && name[0] > ' ' && name[0] <= '~' && name[0] != ',' && name[0] != ':')
-        return std::string(name);
-    return std::nullopt;
-}
-
-bool parse_key_script(std::string_view script, key_script& keys, std::string& error) {
-    keys = {};
-    std::size_t at = 0;
-    while (at < script.size()) {
-        if (script[at] == ' ' || script[at] == ',' || script[at] == '\t') {
-            ++at;
-            continue;
-        }
-        std::size_t end = at;
-        while (end < script.size() && script[end] != ' ' && script[end] != ',' && script[end] != '\t') ++end;
-        const std::string_view item = script.substr(at, end - at);
-        at = end;
-
-        std::string_view name = item;
-        long long pass = -1;
-        if (const std::size_t colon = item.find(':'); colon != std::string_view::npos && item.size() > 1) {
-            if (!parse_whole(item.substr(0, colon), 0, max_passes, pass)) {
-                error = "bad pass number in key item " + quoted(item);
-                return false;
-            }
-            name = item.substr(colon + 1);
-        }
-        const auto text = key_text_for_name(name);
-        if (!text) {
-            error = "unknown key name " + quoted(name) + " in key item " + quoted(item);
-            return false;
-        }
-        if (pass < 0)
-            keys.type_ahead.push_back(*text);
-        else
-            keys.during_passes.push_back({static_cast<int>(pass), *text});
-    }
-    std::stable_sort(keys.during_passes.begin(), keys.during_passes.end(),
-                     [](const scripted_key& a, const scripted_key& b) { return a.pass < b.pass; });
-    return true;
-}
 
 bool parse_record_options(const std::vector<std::string>& args, record_options& options, std::string& error) {
     options = {};
@@ -142,13 +64,13 @@ bool parse_record_options(const std::vector<std::string>& args, record_options& 
         long long number = 0;
         if (arg == "--clock") {
             if (!parse_whole(*value, 0, ticks_per_day - 1, number)) {
-                error = "--clock takes a tick count from 0 to " + std::to_string(ticks_per_day - 1) + ", not " + quoted(*value);
+                error = "--clock takes a tick count from 0 to " + std::to_string(ticks_per_day - 1) + ", not " + quoted_for_message(*value);
                 return false;
             }
             options.clock_ticks = static_cast<int>(number);
         } else if (arg == "--passes") {
             if (!parse_whole(*value, 0, max_passes, number)) {
-                error = "--passes takes a whole number from 0 to " + std::to_string(max_passes) + ", not " + quoted(*value);
+                error = "--passes takes a whole number from 0 to " + std::to_string(max_passes) + ", not " + quoted_for_message(*value);
                 return false;
             }
             options.passes = static_cast<int>(number);
@@ -175,7 +97,7 @@ bool parse_record_options(const std::vector<std::string>& args, record_options& 
         } else if ((arg == "a" || arg == "b") && !options.demo) {
             options.demo = arg[0];
         } else {
-            error = arg.rfind("-", 0) == 0 ? "unknown option " + quoted(arg) : "unexpected argument " + quoted(arg);
+            error = arg.rfind("-", 0) == 0 ? "unknown option " + quoted_for_message(arg) : "unexpected argument " + quoted_for_message(arg);
             return false;
         }
     }

@@ -1,5 +1,5 @@
-// demo_record's command line and key scripts, parsed without side effects so
-// that bad input is refused before anything runs or is written.
+// demo_record's command line, parsed without side effects so that bad input is
+// refused before anything runs or is written.
 #pragma once
 
 #include <optional>
@@ -8,11 +8,7 @@
 #include <vector>
 
 #include "headless_backend.h"
-
-struct key_script {
-    std::vector<std::string> type_ahead;       // typed before the program starts
-    std::vector<scripted_key> during_passes;   // in order of pass
-};
+#include "key_script.h"
 
 struct record_options {
     char demo = 0; // 'a' or 'b'
@@ -26,15 +22,7 @@ struct record_options {
     bool version = false;
 };
 
-constexpr int max_passes = 100000000;
-
-// The key text a key name stands for: "space", "esc", "up", "f1", ... or one
-// printable character other than blank, comma and colon.
-std::optional<std::string> key_text_for_name(std::string_view name);
-
-// Items separated by blanks or commas: KEY (typed ahead) or N:KEY (typed during
-// the wait of pass N).
-bool parse_key_script(std::string_view script, key_script& keys, std::string& error);
+constexpr int max_passes = max_script_pass;
 
 bool parse_record_options(const std::vector<std::string>& args, record_options& options, std::string& error);
 

@@ -9,11 +9,7 @@
 
 #include "backend.h"
 #include "display.h"
-
-struct scripted_key {
-    int pass;        // typed during the wait of this pass
-    std::string key; // a key text as poll_key returns it
-};
+#include "key_script.h"
 
 class headless_backend : public backend {
 public:

@@ -1,0 +1,45 @@
+// Key scripts: keys named in words ("space", "up", "6"), with the pass in which
+// each is typed. demo_record takes them on its command line, the headless and
+// browser backends type them, and a run played by hand is written back as one.
+// Parsed without side effects, so bad input is refused before anything runs.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+struct scripted_key {
+    int pass;        // typed during the wait of this pass
+    std::string key; // a key text as poll_key returns it
+};
+
+struct key_script {
+    std::vector<std::string> type_ahead;     // typed before the program starts
+    std::vector<scripted_key> during_passes; // in order of pass
+};
+
+constexpr int max_script_pass = 100000000;
+
+// The key text a key name stands for: "space", "esc", "up", "f1", ..., one
+// printable character other than blank, comma and colon, "comma", "colon",
+// "#N" for the one-character key of code N (0 to 255) or "#0.N" for NUL and
+// scan code N (1 to 255).
+std::optional<std::string> key_text_for_name(std::string_view name);
+
+// A name that key_text_for_name turns back into exactly this key text; every
+// key text of one character, or of NUL and a non-NUL byte, has one. Empty for
+// anything else.
+std::string key_name_for_text(std::string_view key);
+
+// Items separated by blanks, commas or line ends: KEY (typed ahead) or N:KEY
+// (typed during the wait of pass N). On a bad item, false with a one-line
+// reason in error.
+bool parse_key_script(std::string_view script, key_script& keys, std::string& error);
+
+// The script parse_key_script reads back as these keys.
+std::string format_key_script(const key_script& keys);
+
+// Text in quotes for a one-line message, bytes outside printable ASCII
+// written as \xNN.
+std::string quoted_for_message(std::string_view text);
