@@ -1,0 +1,104 @@
+#include "safe_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+constexpr char temporary_suffix[] = ".part";
+
+mode_t file_mode() {
+    const mode_t mask = umask(0);
+    umask(mask);
+    return 0666 & ~mask;
+}
+
+} // namespace
+
+std::string unwritable_target(const std::string& path) {
+    struct stat info{};
+    if (lstat(path.c_str(), &info) != 0) return ""; // missing, or the open reports why
+    if (S_ISREG(info.st_mode) || S_ISLNK(info.st_mode)) return "";
+    if (S_ISDIR(info.st_mode)) return "it is a folder";
+    if (S_ISCHR(info.st_mode) || S_ISBLK(info.st_mode)) return "it is a device, which is never replaced";
+    if (S_ISFIFO(info.st_mode)) return "it is a FIFO, which is never replaced";
+    if (S_ISSOCK(info.st_mode)) return "it is a socket, which is never replaced";
+    return "it is not a regular file";
+}
+
+safe_file::~safe_file() { abandon(); }
+
+bool safe_file::fail(const std::string& why, std::string& error) {
+    error = "cannot write " + path_ + ": " + why;
+    abandon();
+    return false;
+}
+
+bool safe_file::open(const std::string& path, std::string& error) {
+    abandon();
+    path_ = path;
+    if (const std::string why = unwritable_target(path); !why.empty()) return fail(why, error);
+    // mkostemps opens with O_CREAT | O_EXCL and a fresh random name: a file
+    // or symlink planted under any fixed name is never opened.
+    std::string name = path + ".XXXXXX" + temporary_suffix;
+    std::vector<char> buffer(name.begin(), name.end());
+    buffer.push_back('\0');
+    const int fd = mkostemps(buffer.data(), int(sizeof temporary_suffix - 1), O_CLOEXEC);
+    if (fd < 0) return fail(std::strerror(errno), error);
+    fd_ = fd;
+    temporary_.assign(buffer.data());
+    if (fchmod(fd_, file_mode()) != 0) return fail(std::strerror(errno), error);
+    return true;
+}
+
+std::FILE* safe_file::stream() {
+    if (!stream_ && fd_ >= 0) stream_ = fdopen(fd_, "wb");
+    return stream_;
+}
+
+bool safe_file::write(const void* data, std::size_t size, std::string& error) {
+    if (fd_ < 0) return fail("not open", error);
+    const char* bytes = static_cast<const char*>(data);
+    while (size > 0) {
+        const ssize_t n = ::write(fd_, bytes, size);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return fail(n < 0 ? std::strerror(errno) : "nothing written", error);
+        bytes += n;
+        size -= std::size_t(n);
+    }
+    return true;
+}
+
+bool safe_file::commit(std::string& error) {
+    if (fd_ < 0) return fail("not open", error);
+    int saved = 0;
+    if (stream_ && std::fflush(stream_) != 0) saved = errno;
+    if (saved == 0 && fsync(fd_) != 0) saved = errno;
+    const int closed = stream_ ? std::fclose(stream_) : ::close(fd_);
+    if (saved == 0 && closed != 0) saved = errno;
+    stream_ = nullptr;
+    fd_ = -1;
+    if (saved != 0) return fail(std::strerror(saved), error);
+    // Looked at again: the name may have been taken during the run.
+    if (const std::string why = unwritable_target(path_); !why.empty()) return fail(why, error);
+    if (std::rename(temporary_.c_str(), path_.c_str()) != 0) return fail(std::strerror(errno), error);
+    temporary_.clear();
+    return true;
+}
+
+void safe_file::abandon() {
+    if (stream_)
+        std::fclose(stream_);
+    else if (fd_ >= 0)
+        ::close(fd_);
+    stream_ = nullptr;
+    fd_ = -1;
+    if (!temporary_.empty()) unlink(temporary_.c_str());
+    temporary_.clear();
+}

@@ -1,0 +1,65 @@
+// One way to write an output file: bytes go into a temporary file of a
+// unique name beside the final one, made so that nothing already in the
+// folder (a planted symlink, a file of another run) is opened, and the
+// temporary file takes the final name only when it is whole.
+//
+//     safe_file out;
+//     if (!out.open(path, error)) ...;        // refuses folders, devices, FIFOs, sockets
+//     std::fputs(text, out.stream());         // or write(out.fd(), ...) or out.write(...)
+//     if (!out.commit(error)) ...;            // flush, fsync, rename over path
+//
+// A safe_file that is not committed removes its temporary file when it is
+// abandoned or destroyed. Messages are one line, "cannot write PATH: why".
+#pragma once
+
+#include <cstddef>
+#include <cstdio>
+#include <string>
+
+class safe_file {
+public:
+    safe_file() = default;
+    safe_file(const safe_file&) = delete;
+    safe_file& operator=(const safe_file&) = delete;
+    ~safe_file();
+
+    // Creates the temporary file with O_CREAT | O_EXCL (so a name that exists,
+    // a symlink included, is never opened), mode 0666 less the umask. Fails
+    // when path names anything but a regular file or a symlink, or nothing.
+    bool open(const std::string& path, std::string& error);
+
+    // The temporary file's descriptor, -1 when none is open. Writes through
+    // it and through stream() may not be mixed; a library that closes the
+    // descriptor it is given (giflib) takes a dup of it.
+    int fd() const { return fd_; }
+    // A stdio stream over fd(), made on first use and owned by this object.
+    std::FILE* stream();
+    // Writes all of the bytes.
+    bool write(const void* data, std::size_t size, std::string& error);
+
+    // Flushes, syncs and closes the temporary file and renames it over the
+    // final name, which must still be absent, a regular file or a symlink
+    // (a symlink is replaced, never followed). On failure the temporary file
+    // is gone and the final name is as it was.
+    bool commit(std::string& error);
+    // Closes and removes the temporary file; nothing under the final name
+    // changes. Safe to call at any time, more than once.
+    void abandon();
+
+    bool is_open() const { return !temporary_.empty(); }
+    const std::string& path() const { return path_; }
+    const std::string& temporary_path() const { return temporary_; }
+
+private:
+    bool fail(const std::string& why, std::string& error);
+
+    std::string path_;
+    std::string temporary_;
+    int fd_ = -1;
+    std::FILE* stream_ = nullptr;
+};
+
+// Why path may not be written, or empty: a folder, a device, a FIFO or a
+// socket is never replaced. A missing path, a regular file or a symlink (of
+// any target) are fine.
+std::string unwritable_target(const std::string& path);
