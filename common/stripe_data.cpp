@@ -1,5 +1,7 @@
 #include "stripe_data.h"
 
+#include "printable.h"
+
 #include <cstdio>
 #include <limits>
 #include <string>
@@ -8,20 +10,10 @@ namespace {
 
 constexpr char end_byte = 26;
 
-// An item as it can stand in a one-line message: control bytes written as
-// \xNN, and a long item cut short.
-std::string printable(std::string_view item) {
+// An item as it can stand in a one-line message, a long one cut short.
+std::string printable_item(std::string_view item) {
     constexpr std::size_t longest = 40;
-    std::string out;
-    for (const char c : item.substr(0, longest)) {
-        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) {
-            char escaped[8];
-            std::snprintf(escaped, sizeof escaped, "\\x%02x", static_cast<unsigned char>(c));
-            out += escaped;
-        } else {
-            out += c;
-        }
-    }
+    std::string out = printable(item.substr(0, longest));
     if (item.size() > longest) out += "...";
     return out;
 }
@@ -76,12 +68,12 @@ float read_data(data_reader& reader) {
     double value = 0;
     for (char c : item) {
         if (c < '0' || c > '9')
-            throw data_error("bad data item \"" + printable(item) + "\" at byte " + std::to_string(start));
+            throw data_error("bad data item \"" + printable_item(item) + "\" at byte " + std::to_string(start));
         value = value * 10 + (c - '0');
     }
     // A single cannot hold it, and converting it would be undefined.
     if (value > std::numeric_limits<float>::max())
-        throw data_error("data item \"" + printable(item) + "\" at byte " + std::to_string(start) +
+        throw data_error("data item \"" + printable_item(item) + "\" at byte " + std::to_string(start) +
                          " is too large for a number");
     return static_cast<float>(value);
 }

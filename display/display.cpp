@@ -115,7 +115,22 @@ void push_key(display& d, const std::string& key) {
 }
 
 int ticks_for_seconds(float s) {
-    return static_cast<int>(std::nearbyint(double(s) * ticks_per_second));
+    const double n = std::nearbyint(double(s) * ticks_per_second);
+    if (!(n > 0)) return 0; // negative, zero or NaN
+    return n < max_wait_ticks ? static_cast<int>(n) : max_wait_ticks;
+}
+
+tick_reading read_tick_clock(double seconds_since_midnight) {
+    constexpr int last_tick = ticks_per_day - 1;
+    constexpr double seconds_per_day = 86400.0;
+    const double s = seconds_since_midnight > 0 ? seconds_since_midnight : 0.0; // NaN too
+    if (s >= seconds_per_day) return {last_tick, seconds_per_tick};
+    const double t = std::floor(s * ticks_per_second);
+    if (t >= last_tick) return {last_tick, seconds_per_day - s};
+    const int ticks = static_cast<int>(t);
+    // Rounding can put s a hair past the boundary the floor places ahead.
+    const double next = (ticks + 1) / ticks_per_second - s;
+    return {ticks, std::max(next, 1e-6)};
 }
 
 void wait_seconds(display& d, float s) {

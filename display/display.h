@@ -141,8 +141,23 @@ void push_key(display& d, const std::string& key);
 // Clock.
 void wait_seconds(display& d, float s);
 float clock_seconds(display& d);
-// How many tick changes wait_seconds(s) waits for.
+// How many tick changes wait_seconds(s) waits for: s x ticks_per_second to
+// nearest, 0 for a negative or NaN s, at most max_wait_ticks.
 int ticks_for_seconds(float s);
+constexpr int max_wait_ticks = 1 << 30;
+
+// The tick count a reading of the local clock gives, and how long until it
+// next changes. Every backend that reads a real clock comes through here.
+struct tick_reading {
+    int ticks;              // 0 to ticks_per_day - 1
+    double seconds_to_next; // > 0, at most one tick and the 2.2 ms below
+};
+// The count goes back to 0 only at midnight: the day's last tick lasts until
+// then (2.2 ms longer than the others, the day not being whole ticks) and on
+// through a leap second (a reading from 86400 up), with no boundary ahead
+// until the clock comes back to 0, so seconds_to_next is then one tick. A
+// negative or NaN reading counts as midnight, +infinity as a leap second.
+tick_reading read_tick_clock(double seconds_since_midnight);
 
 // Random numbers, reproducible from the seed.
 void seed_random(display& d, float s);

@@ -99,6 +99,7 @@ TEST(SafeFile, RefusesTargetsThatAreNotFiles) {
     scratch_folder f;
     const std::string fifo = f.at("fifo");
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    ASSERT_EQ(symlink("/dev/null", f.at("to_null").c_str()), 0);
     const std::string folder = f.at("folder");
     fs::create_directory(folder);
     const struct {
@@ -106,6 +107,7 @@ TEST(SafeFile, RefusesTargetsThatAreNotFiles) {
         const char* why;
     } cases[] = {
         {"/dev/null", "device"},
+        {f.at("to_null"), "symlink to a device"}, // as /dev/stdout can be
         {fifo, "FIFO"},
         {folder, "folder"},
     };
@@ -121,7 +123,7 @@ TEST(SafeFile, RefusesTargetsThatAreNotFiles) {
     EXPECT_TRUE(S_ISCHR(info.st_mode));
     ASSERT_EQ(lstat(fifo.c_str(), &info), 0);
     EXPECT_TRUE(S_ISFIFO(info.st_mode));
-    EXPECT_EQ(f.entries(), 2);
+    EXPECT_EQ(f.entries(), 3);
 }
 
 // The final name taken by something that may not be replaced while the file

@@ -57,15 +57,6 @@ TEST(Sdl2Layout, PrescaleByWholeNumbersNeverBelowOne) {
         EXPECT_EQ(sdl2_math::prescaled_size(c.target), c.expected) << c.target.w << "x" << c.target.h;
 }
 
-TEST(Sdl2Clock, TickCountOverTheDay) {
-    EXPECT_EQ(sdl2_math::tick_at(0.0), 0);
-    EXPECT_EQ(sdl2_math::tick_at(seconds_per_tick * 0.999), 0);
-    EXPECT_EQ(sdl2_math::tick_at(seconds_per_tick * 1.001), 1);
-    EXPECT_EQ(sdl2_math::tick_at(3600.0), 65543); // floor(3600 * 18.20648193359375)
-    EXPECT_EQ(sdl2_math::tick_at(86399.999), ticks_per_day - 1);
-    EXPECT_EQ(sdl2_math::tick_at(86400.5), ticks_per_day - 1); // a leap second
-}
-
 TEST(Sdl2Clock, WaitRunsToTheNextBoundaryThenWholeTicks) {
     const double half = seconds_per_tick / 2;
     EXPECT_NEAR(sdl2_math::seconds_until_ticks(half, 1), half, 1e-9);

@@ -1,8 +1,11 @@
 // Runs a demo's own code on the headless backend and records what it draws:
 // the title page, the set-up page, each pass's picture and a state trace.
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -17,13 +20,34 @@
 #include "headless_backend.h"
 #include "pass_invariants.h"
 #include "png_file.h"
+#include "printable.h"
 #include "record_options.h"
+#include "safe_file.h"
 
 namespace {
 
 constexpr int status_ok = 0;
 constexpr int status_failed = 1;
 constexpr int status_bad_input = 2;
+// A run cut short by a signal ends with 128 + the signal's number.
+constexpr int status_signalled_base = 128;
+
+volatile std::sig_atomic_t stop_signal = 0;
+
+void note_signal(int number) { stop_signal = number; }
+
+// SIGINT, SIGTERM and SIGHUP end the run at the next pass boundary, where
+// every file is whole. A signal ignored on entry (nohup) stays ignored.
+void catch_stop_signals() {
+    struct sigaction action{};
+    action.sa_handler = note_signal;
+    sigemptyset(&action.sa_mask);
+    for (const int number : {SIGINT, SIGTERM, SIGHUP}) {
+        struct sigaction before{};
+        if (sigaction(number, nullptr, &before) == 0 && before.sa_handler == SIG_IGN) continue;
+        sigaction(number, &action, nullptr);
+    }
+}
 
 // How long a GIF shows the title page, with the cursor blinking as on the
 // screen.
@@ -112,64 +136,43 @@ private:
     demo_b program_;
 };
 
-int ticks_now() {
-    timespec now{};
-    clock_gettime(CLOCK_REALTIME, &now);
-    tm local{};
-    localtime_r(&now.tv_sec, &local);
-    const double seconds = local.tm_hour * 3600.0 + local.tm_min * 60.0 + local.tm_sec + now.tv_nsec * 1e-9;
-    return static_cast<int>(seconds * ticks_per_second) % ticks_per_day;
-}
-
-// Makes the folder if it is missing and proves it takes files.
-bool prepare_out_dir(const std::string& dir, std::string& error) {
+// Makes the folder if it is missing, takes it for this run alone (the lock
+// lasts as long as the descriptor in lock_fd) and proves it takes files.
+bool prepare_out_dir(const std::string& dir, int& lock_fd, std::string& error) {
+    if (mkdir(dir.c_str(), 0777) != 0 && errno != EEXIST) {
+        error = "cannot make the output folder " + dir + ": " + std::strerror(errno);
+        return false;
+    }
     struct stat info{};
-    if (stat(dir.c_str(), &info) != 0) {
-        if (mkdir(dir.c_str(), 0777) != 0) {
-            error = "cannot make the output folder " + dir + ": " + std::strerror(errno);
-            return false;
-        }
-    } else if (!S_ISDIR(info.st_mode)) {
+    if (stat(dir.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) {
         error = "the output folder " + dir + " is not a folder";
         return false;
     }
-    const std::string probe = dir + "/.demo_record-probe";
-    std::FILE* f = std::fopen(probe.c_str(), "wb");
-    if (!f) {
-        error = "cannot write into the output folder " + dir + ": " + std::strerror(errno);
+    lock_fd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (lock_fd < 0) {
+        error = "cannot open the output folder " + dir + ": " + std::strerror(errno);
         return false;
     }
-    std::fclose(f);
-    std::remove(probe.c_str());
-    return true;
+    if (flock(lock_fd, LOCK_EX | LOCK_NB) != 0) {
+        error = errno == EWOULDBLOCK ? "the output folder " + dir + " is in use by another demo_record"
+                                     : "cannot lock the output folder " + dir + ": " + std::strerror(errno);
+        return false;
+    }
+    safe_file probe;
+    return probe.open(dir + "/title.txt", error);
 }
 
 bool write_text_file(const std::string& path, const std::string& text, std::string& error) {
-    const std::string temporary = path + ".part";
-    std::FILE* f = std::fopen(temporary.c_str(), "wb");
-    bool ok = f && std::fwrite(text.data(), 1, text.size(), f) == text.size();
-    if (f) ok = std::fclose(f) == 0 && ok;
-    if (ok) ok = std::rename(temporary.c_str(), path.c_str()) == 0;
-    if (!ok) {
-        error = "cannot write " + path + ": " + std::strerror(errno);
-        std::remove(temporary.c_str());
-    }
-    return ok;
+    safe_file out;
+    return out.open(path, error) && out.write(text.data(), text.size(), error) && out.commit(error);
 }
 
-// One line on standard error: control characters in names from the command
-// line are written as \xNN so they cannot break it.
+// One line on standard error, every byte outside printable ASCII escaped so
+// that names from the command line can neither break it nor reach the
+// terminal.
 void report(const std::string& message) {
     std::string line = "demo_record: ";
-    for (const char c : message) {
-        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) {
-            char escaped[8];
-            std::snprintf(escaped, sizeof escaped, "\\x%02x", static_cast<unsigned char>(c));
-            line += escaped;
-        } else {
-            line += c;
-        }
-    }
+    append_printable(line, message);
     line += '\n';
     std::fputs(line.c_str(), stderr);
 }
@@ -205,12 +208,14 @@ int main(int argc, char** argv) {
         report(error);
         return status_bad_input;
     }
-    if (options.out_dir && !prepare_out_dir(*options.out_dir, error)) {
+    int out_lock = -1; // held until exit
+    if (options.out_dir && !prepare_out_dir(*options.out_dir, out_lock, error)) {
         report(error);
         return status_bad_input;
     }
+    catch_stop_signals();
 
-    headless_backend platform(options.clock_ticks ? *options.clock_ticks : ticks_now());
+    headless_backend platform(options.clock_ticks ? *options.clock_ticks : local_tick_count());
     platform.keys_during_passes = options.keys.during_passes;
     display d(platform);
     for (const std::string& key : options.keys.type_ahead) push_key(d, key);
@@ -223,21 +228,23 @@ int main(int argc, char** argv) {
     const std::string dir = options.out_dir.value_or("");
     // The trace streams into a temporary file that takes its name at the end.
     const std::string trace_path = dir + "/trace.jsonl";
+    safe_file trace_file;
     std::FILE* trace = stdout;
-    if (options.out_dir && !(trace = std::fopen((trace_path + ".part").c_str(), "wb"))) {
-        report("cannot write " + trace_path + ": " + std::strerror(errno));
-        return status_bad_input;
+    if (options.out_dir) {
+        if (!trace_file.open(trace_path, error)) {
+            report(error);
+            return status_bad_input;
+        }
+        trace = trace_file.stream();
     }
     const std::string trace_name = options.out_dir ? trace_path : "the trace to standard output";
     auto fail = [&](const std::string& why) {
         report(why);
-        if (trace != stdout) {
-            std::fclose(trace);
-            std::remove((trace_path + ".part").c_str());
-        }
+        trace_file.abandon();
         gif.abandon();
         return status_bad_input;
     };
+    int passes_done = 0;
     try {
         program->start();
         if (options.out_dir) {
@@ -253,7 +260,7 @@ int main(int argc, char** argv) {
                 if (!gif.add(title, cursor_blink_seconds, error)) return fail(error);
             }
         }
-        for (int pass = 0; pass < options.passes; ++pass) {
+        for (int pass = 0; pass < options.passes && !stop_signal; ++pass) {
             platform.pass = pass;
             std::string line = "{\"pass\":" + std::to_string(pass);
             bool ended = false;
@@ -272,6 +279,7 @@ int main(int argc, char** argv) {
             line += ended ? ",\"ended\":true}\n" : "}\n";
             if (std::fputs(line.c_str(), trace) < 0)
                 return fail("cannot write " + trace_name + ": " + std::strerror(errno));
+            passes_done = pass + 1;
             if (ended) break;
             if (options.check) {
                 if (const std::string why = program->broken_invariant(); !why.empty()) {
@@ -288,17 +296,20 @@ int main(int argc, char** argv) {
         fail(std::string("the program stopped: ") + e.what());
         return status_failed;
     }
+    // A signalled run ends here too: what was recorded is whole and keeps its
+    // names, and the status says the run was cut short.
     if (options.gif_path && !gif.close(error)) return fail(error);
     if (options.out_dir) {
-        const bool closed = std::fclose(trace) == 0;
-        trace = stdout; // closed either way: fail must not close it again
-        if (!closed || std::rename((trace_path + ".part").c_str(), trace_path.c_str()) != 0) {
-            const int saved_errno = errno;
-            std::remove((trace_path + ".part").c_str());
-            return fail("cannot write " + trace_path + ": " + std::strerror(saved_errno));
-        }
+        if (!trace_file.commit(error)) return fail(error);
     } else if (std::fflush(stdout) != 0) {
         return fail("cannot write " + trace_name + ": " + std::strerror(errno));
+    }
+    if (stop_signal) {
+        const int number = stop_signal;
+        const char* name = number == SIGINT ? "SIGINT" : number == SIGTERM ? "SIGTERM" : "SIGHUP";
+        report(std::string("stopped by ") + name + " after " + std::to_string(passes_done) +
+               " passes; the files written are whole");
+        return status_signalled_base + number;
     }
     return status_ok;
 }

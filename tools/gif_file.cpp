@@ -42,30 +42,20 @@ void gif_recorder::abandon() {
         int code = 0;
         EGifCloseFile(gif_, &code);
         gif_ = nullptr;
-        std::remove((path_ + ".part").c_str());
     }
+    file_.abandon();
 }
 
 bool gif_recorder::open(const std::string& path, std::string& error) {
     path_ = path;
     int code = 0;
-    // A folder would take the temporary file beside it and refuse the rename
-    // only at the end of the run.
-    struct stat info{};
-    if (stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) {
-        error = "cannot write " + path + ": it is a folder";
-        return false;
-    }
-    // Opened here rather than by giflib, which would make the file private.
-    const int fd = ::open((path + ".part").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
-    if (fd < 0) {
-        error = "cannot write " + path + ": " + std::strerror(errno);
-        return false;
-    }
-    gif_ = EGifOpenFileHandle(fd, &code);
+    if (!file_.open(path, error)) return false;
+    // giflib closes the descriptor it is given; file_ keeps its own to sync.
+    const int fd = dup(file_.fd());
+    gif_ = fd < 0 ? nullptr : EGifOpenFileHandle(fd, &code);
     if (!gif_) {
-        ::close(fd);
-        std::remove((path + ".part").c_str());
+        if (fd >= 0) ::close(fd);
+        file_.abandon();
         error = gif_error(("cannot write " + path).c_str(), code);
         return false;
     }
@@ -168,13 +158,8 @@ bool gif_recorder::close(std::string& error) {
     gif_ = nullptr;
     if (result != GIF_OK) {
         error = gif_error(("cannot write " + path_).c_str(), code);
-        std::remove((path_ + ".part").c_str());
+        file_.abandon();
         return false;
     }
-    if (std::rename((path_ + ".part").c_str(), path_.c_str()) != 0) {
-        error = "cannot rename " + path_ + ".part to " + path_ + ": " + std::strerror(errno);
-        std::remove((path_ + ".part").c_str());
-        return false;
-    }
-    return true;
+    return file_.commit(error);
 }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "display.h"
+#include "safe_file.h"
 
 struct GifFileType;
 
@@ -24,7 +25,7 @@ public:
     gif_recorder& operator=(const gif_recorder&) = delete;
     ~gif_recorder();
 
-    // Writes to a temporary name beside path until close renames it.
+    // Writes through safe_file until close gives the file its name.
     bool open(const std::string& path, std::string& error);
     // Shows picture for seconds after everything added before; a picture the
     // same as the one before only lengthens it.
@@ -39,6 +40,7 @@ private:
     bool write_pending(std::string& error);
 
     GifFileType* gif_ = nullptr;
+    safe_file file_;
     std::string path_;
     page pending_{};
     bool has_pending_ = false;

@@ -1,11 +1,12 @@
 #include "png_file.h"
 
 #include <png.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+
+#include "safe_file.h"
 
 namespace {
 
@@ -45,27 +46,12 @@ bool write_png(std::FILE* file, const page& pixels) {
 } // namespace
 
 bool write_page_png(const std::string& path, const page& pixels, std::string& error) {
-    const std::string temporary = path + ".part";
-    std::FILE* file = std::fopen(temporary.c_str(), "wb");
-    if (!file) {
-        error = "cannot write " + temporary + ": " + std::strerror(errno);
-        return false;
-    }
+    safe_file out;
+    if (!out.open(path, error)) return false;
     errno = 0; // so a failure without a system error reads as the encoder's
-    const bool written = write_png(file, pixels);
-    const bool flushed = std::fflush(file) == 0;
-    int saved_errno = errno;
-    const bool closed = std::fclose(file) == 0;
-    if (saved_errno == 0) saved_errno = errno;
-    if (!written || !flushed || !closed) {
-        std::remove(temporary.c_str());
-        error = "cannot write " + path + ": " + (saved_errno ? std::strerror(saved_errno) : "PNG encoding failed");
+    if (!write_png(out.stream(), pixels)) {
+        error = "cannot write " + path + ": " + (errno ? std::strerror(errno) : "PNG encoding failed");
         return false;
     }
-    if (std::rename(temporary.c_str(), path.c_str()) != 0) {
-        error = "cannot rename " + temporary + " to " + path + ": " + std::strerror(errno);
-        std::remove(temporary.c_str());
-        return false;
-    }
-    return true;
+    return out.commit(error);
 }

@@ -6,7 +6,6 @@
 
 #include "display.h"
 
-// Writes to a temporary name beside path and renames it into place, so a
-// failed write leaves no half-written picture under the final name. Returns
-// false with a one-line reason.
+// Writes through safe_file, so a failed write leaves no half-written picture
+// under the final name. Returns false with a one-line reason.
 bool write_page_png(const std::string& path, const page& pixels, std::string& error);

@@ -21,15 +21,27 @@ mode_t file_mode() {
 
 } // namespace
 
+namespace {
+
+const char* kind_of(mode_t mode) {
+    if (S_ISDIR(mode)) return "a folder";
+    if (S_ISCHR(mode) || S_ISBLK(mode)) return "a device";
+    if (S_ISFIFO(mode)) return "a FIFO";
+    if (S_ISSOCK(mode)) return "a socket";
+    return "not a regular file";
+}
+
+} // namespace
+
 std::string unwritable_target(const std::string& path) {
     struct stat info{};
     if (lstat(path.c_str(), &info) != 0) return ""; // missing, or the open reports why
-    if (S_ISREG(info.st_mode) || S_ISLNK(info.st_mode)) return "";
-    if (S_ISDIR(info.st_mode)) return "it is a folder";
-    if (S_ISCHR(info.st_mode) || S_ISBLK(info.st_mode)) return "it is a device, which is never replaced";
-    if (S_ISFIFO(info.st_mode)) return "it is a FIFO, which is never replaced";
-    if (S_ISSOCK(info.st_mode)) return "it is a socket, which is never replaced";
-    return "it is not a regular file";
+    if (S_ISREG(info.st_mode)) return "";
+    if (!S_ISLNK(info.st_mode)) return std::string("it is ") + kind_of(info.st_mode) + ", which is never replaced";
+    // A symlink is replaced, not followed; but one that names a device or a
+    // FIFO (/dev/stdout) is that node's name to its users, so it stays.
+    if (stat(path.c_str(), &info) != 0 || S_ISREG(info.st_mode)) return "";
+    return std::string("it is a symlink to ") + kind_of(info.st_mode) + ", which is never replaced";
 }
 
 safe_file::~safe_file() { abandon(); }

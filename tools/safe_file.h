@@ -60,6 +60,6 @@ private:
 };
 
 // Why path may not be written, or empty: a folder, a device, a FIFO or a
-// socket is never replaced. A missing path, a regular file or a symlink (of
-// any target) are fine.
+// socket is never replaced, nor a symlink to one (/dev/stdout). A missing
+// path, a regular file or a symlink to one or to nothing are fine.
 std::string unwritable_target(const std::string& path);

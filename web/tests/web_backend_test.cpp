@@ -80,34 +80,17 @@ TEST(WebKeyMap, PageAndWindowGiveTheSameKeyTexts) {
     }
 }
 
-struct tick_case {
-    double seconds;
-    int ticks;
-};
-
-TEST(WebClock, TicksSinceMidnight) {
-    const tick_case cases[] = {
-        {0, 0},
-        {1, 18},
-        {3600, 65543},
-        {43200, 786520},
-        {86399.9, 1573038},
-        {86399.999, 0},   // the day's ticks are spent 2 ms early
-        {86400.5, 9},     // a leap second
-        {-0.01, 1573039}, // never negative
-    };
-    for (const tick_case& c : cases) EXPECT_EQ(web_clock::tick_at(c.seconds), c.ticks) << c.seconds << " s";
-}
-
 // Sleeping the time it gives always reaches the next tick and overshoots it
-// by at most the rounding and the millisecond's margin.
+// by at most the rounding and the millisecond's margin (the tick clock's own
+// cases are the core's tests).
 TEST(WebClock, SleepReachesTheNextTickAndNoFurther) {
-    for (double s = 0; s < 86400.1; s += 0.7731) {
+    const auto tick_at = [](double s) { return read_tick_clock(s).ticks; };
+    for (double s = 0; s < 86400; s += 0.7731) {
         const int ms = web_clock::ms_to_next_tick(s);
         ASSERT_GE(ms, 2) << s << " s";
-        ASSERT_LE(ms, 56) << s << " s";
-        ASSERT_NE(web_clock::tick_at(s + ms / 1000.0), web_clock::tick_at(s)) << s << " s";
-        ASSERT_EQ(web_clock::tick_at(s + (ms - 2.001) / 1000.0), web_clock::tick_at(s)) << s << " s";
+        ASSERT_LE(ms, 59) << s << " s";
+        ASSERT_NE(tick_at(s + ms / 1000.0), tick_at(s)) << s << " s";
+        ASSERT_EQ(tick_at(s + (ms - 2.001) / 1000.0), tick_at(s)) << s << " s";
     }
 }
 

@@ -11,6 +11,10 @@
 #include "display.h"
 #include "key_script.h"
 
+// The tick count of the machine's local clock now, for a run that fixes no
+// clock of its own.
+int local_tick_count();
+
 class headless_backend : public backend {
 public:
     explicit headless_backend(int start_ticks) : ticks_(start_ticks % ticks_per_day) {}

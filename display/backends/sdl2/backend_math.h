@@ -57,24 +57,10 @@ inline extent prescaled_size(extent target) {
     return {page_width * kx, page_height * ky};
 }
 
-constexpr double seconds_per_day = 86400.0;
-
-inline int tick_at(double seconds_since_midnight) {
-    const double t = std::floor(seconds_since_midnight * ticks_per_second);
-    return static_cast<int>(std::clamp(t, 0.0, static_cast<double>(ticks_per_day - 1)));
-}
-
 // How long until the count has changed n times (n >= 1): to the next
-// boundary, then whole ticks. The count holds at its last value until
-// midnight, where it goes back to 0.
+// boundary as the core's tick clock places it, then whole ticks.
 inline double seconds_until_ticks(double seconds_since_midnight, int n) {
-    const double s = std::max(0.0, seconds_since_midnight);
-    const int t = tick_at(s);
-    const double next = t == ticks_per_day - 1 ? seconds_per_day : (t + 1) / ticks_per_second;
-    // Only a reading past the day's end (a leap second) has no boundary
-    // ahead; it waits a whole tick rather than none.
-    const double first = next > s ? next - s : seconds_per_tick;
-    return first + (n - 1) / ticks_per_second;
+    return read_tick_clock(seconds_since_midnight).seconds_to_next + (n - 1) / ticks_per_second;
 }
 
 } // namespace sdl2_math

@@ -339,7 +339,7 @@ void sdl2_backend::poll_events(display& d) {
     last_poll_end_ = monotonic_now();
 }
 
-int sdl2_backend::tick_count() { return sdl2_math::tick_at(clocks_->seconds_since_local_midnight()); }
+int sdl2_backend::tick_count() { return read_tick_clock(clocks_->seconds_since_local_midnight()).ticks; }
 
 void sdl2_backend::wait_ticks(display& d, int n) {
     if (n <= 0) return;

@@ -127,7 +127,7 @@ void web_backend::poll_events(display& d) {
 
 int web_backend::tick_count() {
     if (options_.start_ticks) return virtual_ticks_;
-    return web_clock::tick_at(page_seconds_since_midnight());
+    return read_tick_clock(page_seconds_since_midnight()).ticks;
 }
 
 void web_backend::wait_ticks(display& d, int n) {
