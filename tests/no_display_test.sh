@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# No display to open a window on: DISPLAY and WAYLAND_DISPLAY unset and no
-# driver asked for. Each program says so in one line and exits with status 1
+# No display to open a window on: DISPLAY and WAYLAND_DISPLAY unset, or set
+# to a display that is not there, and no driver asked for. Each program says so in one line and exits with status 1
 # at once, without opening a window on a driver that shows nothing and
 # without other libraries' complaints, whether or not there is a runtime
 # folder for Wayland.
@@ -31,6 +31,17 @@ for demo in "$@"; do
             fail "$what: not one clear line: $(cat "$work/err")"
         echo "$what: status $status in $ms ms: $(cat "$work/err")"
     done
+    # A display that is not there: the line names it and SDL's reason.
+    number=$((RANDOM % 1000 + 7000))
+    while [ -e /tmp/.X11-unix/X$number ] || [ -e /tmp/.X$number-lock ]; do number=$((number + 1)); done
+    env -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER -u XDG_RUNTIME_DIR DISPLAY=":$number" \
+        timeout 10 "$demo" >"$work/out" 2>"$work/err"
+    status=$?
+    what="$name, DISPLAY=:$number not there"
+    [ $status -eq 1 ] || fail "$what: status $status, not 1"
+    [ "$(wc -l <"$work/err")" -eq 1 ] && grep -q "^$name: no display to open a window on: DISPLAY=:$number (SDL: ." "$work/err" ||
+        fail "$what: the line does not name the display and SDL's reason: $(cat "$work/err")"
+    echo "$what: status $status: $(cat "$work/err")"
 done
 [ $failures -eq 0 ] || exit 1
 echo "PASS: no display, one line and status 1"

@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "backend_math.h"
+#include "printable.h"
 #include "key_map.h"
 #include "renderer_choice.h"
 
@@ -46,7 +47,26 @@ bool is_fallback_driver(const char* driver) {
            std::strcmp(driver, "evdev") == 0;
 }
 
-constexpr char no_display[] = "no display to open a window on (DISPLAY or WAYLAND_DISPLAY unset?)";
+// Names the displays the environment gave, and why SDL could not use them
+// when it tried: "no display to open a window on: DISPLAY=:7 (SDL: ...)".
+std::string no_display(const std::string& sdl_reason) {
+    std::string tried;
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"}) {
+        const char* value = std::getenv(name);
+        if (value == nullptr || *value == '\0') continue;
+        tried += tried.empty() ? "" : ", ";
+        tried += std::string(name) + "=";
+        append_printable(tried, value);
+    }
+    std::string message = "no display to open a window on: ";
+    message += tried.empty() ? "DISPLAY and WAYLAND_DISPLAY are unset" : tried;
+    if (!sdl_reason.empty()) {
+        message += " (SDL: ";
+        append_printable(message, sdl_reason);
+        message += ")";
+    }
+    return message;
+}
 
 // Without a runtime folder the Wayland library cannot find a compositor and
 // says so on standard error itself; an absolute WAYLAND_DISPLAY needs none.
@@ -136,19 +156,19 @@ bool sdl2_backend::open(std::string& error) {
     if (!asked_for) {
         const std::string drivers = drivers_to_try();
         if (drivers.empty()) {
-            error = no_display;
+            error = no_display("");
             return false;
         }
         SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
     }
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
-        error = asked_for ? "cannot start SDL video: " + sdl_error() : no_display;
+        error = asked_for ? "cannot start SDL video: " + sdl_error() : no_display(sdl_error());
         return false;
     }
     sdl_started_ = true;
     const char* driver = SDL_GetCurrentVideoDriver();
     if (driver == nullptr || (is_fallback_driver(driver) && !asked_for)) {
-        error = no_display;
+        error = no_display(driver ? std::string("only the ") + driver + " driver, which shows nothing, started" : sdl_error());
         return false;
     }
 
