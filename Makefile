@@ -14,7 +14,7 @@ TEST_PACKAGES := $(BUILD_PACKAGES) dpkg-dev xvfb xdotool imagemagick clang libcl
                  libx11-dev time libbenchmark-dev
 PACKAGES ?= $(BUILD_PACKAGES)
 
-.PHONY: all deps test-deps configure build run test install package pictures clean
+.PHONY: all deps test-deps configure build run test install package pictures icons clean
 
 all: build
 
@@ -69,6 +69,22 @@ pictures: build
 	cp $(BUILD_DIR)/pictures/b/pass-00039.png docs/demo_b.png
 	$(RECORD) a --clock 1000 --keys "space 10:9 20:3 30:1 40:7" --passes 60 --gif docs/demo_a.gif >/dev/null
 	$(RECORD) b --clock 1000 --keys "space 5:6 25:4 45:8" --passes 60 --gif docs/demo_b.gif >/dev/null
+
+# The icon both desktop entries name: demo_a's monogram over its band as the
+# recorder draws it, cut square at the window's 4:3 (128 x 94 page pixels),
+# in the hicolor theme's sizes. Needs ImageMagick.
+ICON_SIZES := 16 22 24 32 48 64 128 256
+icons: build
+	rm -rf $(BUILD_DIR)/icon && mkdir -p $(BUILD_DIR)/icon
+	$(RECORD) a --clock 1000 --keys "space" --passes 3 --out $(BUILD_DIR)/icon/run >/dev/null
+	convert $(BUILD_DIR)/icon/run/pass-00002.png -crop 128x94+256+106 +repage -filter point \
+	  -resize '128x128!' -strip $(BUILD_DIR)/icon/128.png
+	for n in $(ICON_SIZES); do \
+	  mkdir -p data/icons/hicolor/$${n}x$${n}/apps; \
+	  if [ $$n -ge 128 ]; then filter=point; else filter=lanczos; fi; \
+	  convert $(BUILD_DIR)/icon/128.png -filter $$filter -resize $${n}x$${n} -strip \
+	    PNG32:data/icons/hicolor/$${n}x$${n}/apps/ega-demos.png || exit 1; \
+	done
 
 clean:
 	rm -rf $(BUILD_DIR)

@@ -8,8 +8,10 @@ trap 'rm -rf "$work"' EXIT
 failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 
-expected=(bin/demo_a bin/demo_b bin/demo_record share/man/man6/demo_a.6 share/man/man6/demo_b.6
-          share/man/man1/demo_record.1 share/applications/demo_a.desktop share/applications/demo_b.desktop)
+expected=(games/demo_a games/demo_b bin/demo_record share/man/man6/demo_a.6.gz share/man/man6/demo_b.6.gz
+          share/man/man1/demo_record.1.gz share/applications/demo_a.desktop share/applications/demo_b.desktop
+          share/doc/ega-demos/copyright share/doc/ega-demos/changelog.gz
+          share/icons/hicolor/16x16/apps/ega-demos.png share/icons/hicolor/256x256/apps/ega-demos.png)
 
 check_tree() { # root, label
   for f in "${expected[@]}"; do [ -e "$1/$f" ] || fail "$2: $f missing"; done
@@ -34,6 +36,17 @@ if command -v dpkg-deb >/dev/null && command -v cpack >/dev/null; then
     echo "$depends" | grep -q -- '-dev' && fail "the package depends on a -dev package: $depends"
     dpkg -x "$deb" "$work/root" || fail "dpkg -x exited $?"
     check_tree "$work/root/usr" package
+    for entry in "$work"/root/usr/share/applications/*.desktop; do
+      grep -qx 'Icon=ega-demos' "$entry" || fail "$(basename "$entry") names no icon"
+    done
+    if command -v lintian >/dev/null; then
+      lintian --allow-root --no-tag-display-limit "$deb" >"$work/lintian" 2>&1
+      echo "lintian: $(grep -c '^[EW]:' "$work/lintian") errors and warnings"
+      cat "$work/lintian"
+      grep -q '^E:' "$work/lintian" && fail "lintian reports errors"
+    else
+      echo "SKIP: lintian is not installed"
+    fi
   else
     fail "cpack made no .deb"
   fi
