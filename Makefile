@@ -7,11 +7,11 @@ PRESET ?= default
 BUILD_DIR := build
 
 # What building and running takes; the tests, fuzzing and benchmarks add
-# their tools.
-BUILD_PACKAGES := cmake make g++ pkg-config libsdl2-dev libpng-dev libgif-dev zlib1g-dev libgtest-dev \
+# their tools (GoogleTest and Benchmark among them).
+BUILD_PACKAGES := cmake make g++ pkg-config libsdl2-dev libpng-dev libgif-dev zlib1g-dev \
                   console-setup-linux
-TEST_PACKAGES := $(BUILD_PACKAGES) dpkg-dev xvfb xdotool imagemagick clang libclang-rt-14-dev valgrind \
-                 libx11-dev time libbenchmark-dev
+TEST_PACKAGES := $(BUILD_PACKAGES) libgtest-dev dpkg-dev lintian xvfb xdotool imagemagick clang \
+                 libclang-rt-14-dev valgrind libx11-dev time libbenchmark-dev
 PACKAGES ?= $(BUILD_PACKAGES)
 
 .PHONY: all deps test-deps configure build run test install package pictures icons clean
@@ -44,10 +44,16 @@ configure: deps $(BUILD_DIR)/CMakeCache.txt
 build: configure
 	cmake --build --preset $(PRESET) -j$$(nproc)
 
-run: build
+# Only the program to run and what it links: no tests, no benchmarks.
+run: configure
+	cmake --build --preset $(PRESET) -j$$(nproc) --target demo_$(DEMO)
 	./$(BUILD_DIR)/demo_$(DEMO)/demo_$(DEMO)
 
-test: test-deps build
+# Configured again so that a tree first configured by make run, before
+# GoogleTest was installed, takes the test suite in.
+test: test-deps
+	cmake --preset $(PRESET) >/dev/null
+	cmake --build --preset $(PRESET) -j$$(nproc)
 	ctest --preset $(PRESET) -j$$(nproc)
 
 PREFIX ?= /usr/local
@@ -103,6 +109,7 @@ $(ASAN_BUILD_DIR)/CMakeCache.txt:
 	cmake --preset asan
 
 test-asan: test-deps $(ASAN_BUILD_DIR)/CMakeCache.txt
+	cmake --preset asan >/dev/null
 	cmake --build --preset asan -j$$(nproc)
 	ctest --preset asan -j$$(nproc)
 
@@ -149,5 +156,5 @@ web-test-deps:
 .PHONY: bench
 bench: test-deps build
 	@test -x $(BUILD_DIR)/bench/frame_bench || cmake --preset $(PRESET) >/dev/null
-	cmake --build --preset $(PRESET) -j$$(nproc) --target frame_bench
+	cmake --build --preset $(PRESET) -j$$(nproc) --target bench_programs
 	./$(BUILD_DIR)/bench/frame_bench

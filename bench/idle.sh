@@ -8,7 +8,7 @@
 # Then the time from start to the first presented title page, and the pacing
 # of the window backend's wait.
 #
-#   bench/idle.sh [BUILD_DIR]        (default: build)
+#   bench/idle.sh [BUILD_DIR]        (default: build; make bench builds its programs)
 set -u
 
 build=$(cd "${1:-build}" && pwd)
