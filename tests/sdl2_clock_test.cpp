@@ -110,6 +110,27 @@ void expect_tick_paced(const std::vector<double>& took) {
     EXPECT_LE(short_waits, 2);
 }
 
+// The cursor blinks by the clock the backend is given, as its waits do: a
+// jump of the monotonic clock past a half period turns it off at once.
+TEST(Sdl2ClockFaults, CursorBlinksByTheGivenClock) {
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    scripted_clock clock;
+    sdl2_backend window("cursor test", clock);
+    std::string error;
+    if (!window.open(error)) GTEST_SKIP() << "no dummy video driver in this SDL: " << error;
+    display d{window};
+    clear_screen(d);
+    window.poll_events(d);
+    EXPECT_TRUE(window.cursor_shown());
+    const double half_period_s = cursor_blink_ms / 1000.0;
+    clock.jump_after(seconds(0), 0, half_period_s * 1.1);
+    window.poll_events(d);
+    EXPECT_FALSE(window.cursor_shown()) << "the cursor followed another clock";
+    clock.jump_after(seconds(0), 0, half_period_s);
+    window.poll_events(d);
+    EXPECT_TRUE(window.cursor_shown());
+}
+
 TEST(Sdl2ClockFaults, TheCountWrapsAtMidnightDuringAWait) {
     // 30 ms before midnight: the count stands at its last value, 1573039.
     clocked_window w(86399.97);

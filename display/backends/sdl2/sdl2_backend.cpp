@@ -239,7 +239,7 @@ void sdl2_backend::present(const display& d) {
 
 void sdl2_backend::draw(const display& d) {
     if (presenter_ == nullptr) return;
-    const bool cursor_on = cursor_phase_on(clock::now());
+    const bool cursor_on = cursor_phase_on(monotonic_now());
     presenter_->show(d, cursor_on, redraw_);
 
     shown_anything_ = true;

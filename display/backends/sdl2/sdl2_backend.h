@@ -34,6 +34,9 @@ public:
     int tick_count() override;
     void wait_ticks(display& d, int n) override;
 
+    // Whether the picture shown last had the text cursor on.
+    bool cursor_shown() const { return shown_cursor_on_; }
+
 private:
     using clock = std::chrono::steady_clock;
 
