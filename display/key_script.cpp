@@ -1,5 +1,7 @@
 #include "key_script.h"
 
+#include "printable.h"
+
 #include <algorithm>
 #include <charconv>
 #include <cstdio>
@@ -65,20 +67,7 @@ std::string key_name_for_text(std::string_view key) {
     return {};
 }
 
-std::string quoted_for_message(std::string_view text) {
-    std::string out = "\"";
-    for (const char c : text) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (byte < 0x20 || byte >= 0x7f) {
-            char escaped[8];
-            std::snprintf(escaped, sizeof escaped, "\\x%02x", byte);
-            out += escaped;
-        } else {
-            out += c;
-        }
-    }
-    return out + '"';
-}
+std::string quoted_for_message(std::string_view text) { return '"' + printable(text) + '"'; }
 
 bool parse_key_script(std::string_view script, key_script& keys, std::string& error) {
     keys = {};
