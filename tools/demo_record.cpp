@@ -41,6 +41,7 @@ void note_signal(int number) { stop_signal = number; }
 void catch_stop_signals() {
     struct sigaction action{};
     action.sa_handler = note_signal;
+    action.sa_flags = SA_RESTART; // a write into a slow pipe finishes; the loop stops after it
     sigemptyset(&action.sa_mask);
     for (const int number : {SIGINT, SIGTERM, SIGHUP}) {
         struct sigaction before{};
