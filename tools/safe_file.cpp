@@ -65,7 +65,9 @@ bool safe_file::open(const std::string& path, std::string& error) {
     if (fd < 0) return fail(std::strerror(errno), error);
     fd_ = fd;
     temporary_.assign(buffer.data());
-    if (fchmod(fd_, file_mode()) != 0) return fail(std::strerror(errno), error);
+    // mkostemps makes the file private; outputs get the mode a plain open
+    // would give. A file system without modes (FAT) may refuse, harmlessly.
+    (void)fchmod(fd_, file_mode());
     return true;
 }
 
