@@ -18,6 +18,8 @@
 #include "demo_b.h"
 #include "gif_file.h"
 #include "headless_backend.h"
+#include "recording_backend.h"
+#include "sdl2_backend.h"
 #include "pass_invariants.h"
 #include "png_file.h"
 #include "printable.h"
@@ -178,6 +180,39 @@ void report(const std::string& message) {
     std::fputs(line.c_str(), stderr);
 }
 
+// A word the shell reads back as exactly this text and nothing else.
+std::string shell_quoted(const std::string& text) {
+    const bool plain = !text.empty() && text.find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ"
+                                                              "0123456789_./:=+-@%") == std::string::npos;
+    if (plain) return text;
+    std::string quoted = "'";
+    for (const char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return quoted + "'";
+}
+
+// Reads a whole file, or standard input for "-".
+bool read_all(const std::string& path, std::string& text, std::string& error) {
+    const std::string name = path == "-" ? std::string("standard input") : path;
+    std::FILE* f = path == "-" ? stdin : std::fopen(path.c_str(), "rb");
+    if (!f) {
+        error = "cannot read the keys from " + name + ": " + std::strerror(errno);
+        return false;
+    }
+    struct stat info{};
+    if (fstat(fileno(f), &info) == 0 && S_ISDIR(info.st_mode)) {
+        if (f != stdin) std::fclose(f);
+        error = "cannot read the keys from " + name + ": it is a folder";
+        return false;
+    }
+    char buffer[65536];
+    std::size_t got = 0;
+    while ((got = std::fread(buffer, 1, sizeof buffer, f)) > 0) text.append(buffer, got);
+    const bool ok = !std::ferror(f);
+    if (f != stdin) std::fclose(f);
+    if (!ok) error = "cannot read the keys from " + name;
+    return ok;
+}
+
 std::string pass_picture_name(const std::string& dir, int pass) {
     char name[32];
     std::snprintf(name, sizeof name, "/pass-%05d.png", pass);
@@ -202,10 +237,31 @@ int main(int argc, char** argv) {
         std::printf("demo_record %s\n", DEMO_VERSION);
         return status_ok;
     }
+    if (options.keys_file) {
+        std::string script;
+        if (!read_all(*options.keys_file, script, error) || !set_key_script(script, options, error)) {
+            report(error);
+            return status_bad_input;
+        }
+    }
+    // A run played by hand lasts until Escape unless told otherwise.
+    if (options.window && !options.passes_given) options.passes = max_passes;
+
+    // The window before any file: without a display nothing is written.
+    // Signals then end the run as they end the demos, through the window.
+    std::unique_ptr<sdl2_backend> window;
+    if (options.window) {
+        window = std::make_unique<sdl2_backend>(options.demo == 'b' ? "demo_b" : "demo_a");
+        if (!window->open(error)) {
+            report(error);
+            return status_failed;
+        }
+    }
     // The GIF first: a refused one leaves no output folder behind, and a
     // refused folder drops the GIF's temporary file with the recorder.
     gif_recorder gif;
-    if (options.gif_path && !gif.open(*options.gif_path, error)) {
+    if (options.gif_path &&
+        !gif.open(*options.gif_path, error, options.gif_frame.width, options.gif_frame.height)) {
         report(error);
         return status_bad_input;
     }
@@ -214,12 +270,22 @@ int main(int argc, char** argv) {
         report(error);
         return status_bad_input;
     }
-    catch_stop_signals();
+    if (!window) catch_stop_signals();
 
-    headless_backend platform(options.clock_ticks ? *options.clock_ticks : local_tick_count());
-    platform.keys_during_passes = options.keys.during_passes;
+    // Headless, time passes only in the waits; in the window it is the real
+    // clock, moved to --clock if given.
+    std::unique_ptr<headless_backend> virtual_clock;
+    backend* inner = window.get();
+    if (!window) {
+        virtual_clock =
+            std::make_unique<headless_backend>(options.clock_ticks ? *options.clock_ticks : local_tick_count());
+        virtual_clock->keys_during_passes = options.keys.during_passes;
+        inner = virtual_clock.get();
+    }
+    recording_backend platform(*inner, window ? options.clock_ticks : std::nullopt);
     display d(platform);
-    for (const std::string& key : options.keys.type_ahead) push_key(d, key);
+    if (!window)
+        for (const std::string& key : options.keys.type_ahead) push_key(d, key);
     std::unique_ptr<recorded_program> program;
     if (options.demo == 'b')
         program = std::make_unique<recorded_demo_b>(d);
@@ -227,10 +293,13 @@ int main(int argc, char** argv) {
         program = std::make_unique<recorded_demo_a>(d);
 
     const std::string dir = options.out_dir.value_or("");
-    // The trace streams into a temporary file that takes its name at the end.
+    const bool whole_run = options.from_pass == 0;
+    // The trace streams into a temporary file that takes its name at the end,
+    // and to standard output when asked or when nothing else is written.
+    const bool trace_to_stdout = options.trace_to_stdout || (!options.out_dir && !options.gif_path);
     const std::string trace_path = dir + "/trace.jsonl";
     safe_file trace_file;
-    std::FILE* trace = stdout;
+    std::FILE* trace = nullptr;
     if (options.out_dir) {
         if (!trace_file.open(trace_path, error)) {
             report(error);
@@ -238,7 +307,7 @@ int main(int argc, char** argv) {
         }
         trace = trace_file.stream();
     }
-    const std::string trace_name = options.out_dir ? trace_path : "the trace to standard output";
+    const std::string stdout_name = "the trace to standard output";
     auto fail = [&](const std::string& why) {
         report(why);
         trace_file.abandon();
@@ -248,13 +317,13 @@ int main(int argc, char** argv) {
     int passes_done = 0;
     try {
         program->start();
-        if (options.out_dir) {
+        if (options.out_dir && whole_run) {
             if (!write_text_file(dir + "/title.txt", platform.first_poll_text.value_or(""), error) ||
                 !write_page_png(dir + "/title.png", platform.first_poll_picture, error) ||
                 !write_page_png(dir + "/setup.png", d.pages[0], error))
                 return fail(error);
         }
-        if (options.gif_path) {
+        if (options.gif_path && whole_run) {
             for (int blink = 0; blink < 2 * title_blinks; ++blink) {
                 const page& title =
                     blink % 2 == 0 ? platform.first_poll_picture_with_cursor : platform.first_poll_picture;
@@ -262,24 +331,34 @@ int main(int argc, char** argv) {
             }
         }
         for (int pass = 0; pass < options.passes && !stop_signal; ++pass) {
-            platform.pass = pass;
+            platform.begin_pass(d, pass);
+            if (virtual_clock) virtual_clock->pass = pass;
             std::string line = "{\"pass\":" + std::to_string(pass);
             bool ended = false;
-            const int ticks_before = platform.tick_count();
+            const int ticks_before = platform.ticks_now();
             try {
                 program->run_pass();
             } catch (const program_ended&) {
+                // Closed or signalled in the window: the pass did not run to
+                // its end, so it is neither traced nor replayed.
+                if (platform.ended_by_platform()) {
+                    platform.drop_current_pass();
+                    break;
+                }
                 ended = true;
             }
             // The page selected at the start of the pass stood on the screen
             // through its wait.
-            const int ticks = (platform.tick_count() - ticks_before + ticks_per_day) % ticks_per_day;
-            if (options.gif_path && !gif.add(d.pages[d.visible_page], ticks * seconds_per_tick, error))
+            const int ticks = (platform.ticks_now() - ticks_before + ticks_per_day) % ticks_per_day;
+            if (options.gif_path && pass >= options.from_pass &&
+                !gif.add(d.pages[d.visible_page], ticks * seconds_per_tick, error))
                 return fail(error);
             program->append_state(line);
             line += ended ? ",\"ended\":true}\n" : "}\n";
-            if (std::fputs(line.c_str(), trace) < 0)
-                return fail("cannot write " + trace_name + ": " + std::strerror(errno));
+            if (trace && std::fputs(line.c_str(), trace) < 0)
+                return fail("cannot write " + trace_path + ": " + std::strerror(errno));
+            if (trace_to_stdout && std::fputs(line.c_str(), stdout) < 0)
+                return fail("cannot write " + stdout_name + ": " + std::strerror(errno));
             passes_done = pass + 1;
             if (ended) break;
             if (options.check) {
@@ -288,11 +367,19 @@ int main(int argc, char** argv) {
                     return status_failed;
                 }
             }
-            if (options.out_dir && !write_page_png(pass_picture_name(dir, pass), d.pages[d.active_page], error))
+            if (options.out_dir && pass >= options.from_pass &&
+                !write_page_png(pass_picture_name(dir, pass), d.pages[d.active_page], error))
                 return fail(error);
         }
     } catch (const program_ended&) {
-        // Escape cannot end the title page or the set-up; nothing to record.
+        // Escape cannot end the title page or the set-up, but the window's
+        // close button can: there is no run to record.
+        if (window) {
+            trace_file.abandon();
+            gif.abandon();
+            report("the window closed before the animation began; nothing recorded");
+            return status_ok;
+        }
     } catch (const std::exception& e) {
         fail(std::string("the program stopped: ") + e.what());
         return status_failed;
@@ -300,10 +387,27 @@ int main(int argc, char** argv) {
     // A signalled run ends here too: what was recorded is whole and keeps its
     // names, and the status says the run was cut short.
     if (options.gif_path && !gif.close(error)) return fail(error);
-    if (options.out_dir) {
-        if (!trace_file.commit(error)) return fail(error);
-    } else if (std::fflush(stdout) != 0) {
-        return fail("cannot write " + trace_name + ": " + std::strerror(errno));
+    if (options.out_dir && !trace_file.commit(error)) return fail(error);
+    if (trace_to_stdout && std::fflush(stdout) != 0)
+        return fail("cannot write " + stdout_name + ": " + std::strerror(errno));
+    if (window) {
+        // The headless recorder's command line for this run: the tick count
+        // the program read for its seed (headless, the clock stands still
+        // until the first wait), the keys by the pass they reached the
+        // buffer in, and the passes that ran.
+        const key_script keys = platform.keys_seen();
+        for (const scripted_key& k : keys.during_passes)
+            if (key_name_for_text(k.key).empty()) {
+                report("a key with no name in the key scripts reached the buffer in pass " +
+                       std::to_string(k.pass) + "; the run cannot be replayed");
+                return status_failed;
+            }
+        const std::string replay = std::string("demo_record ") + options.demo + " --clock " +
+                                   std::to_string(platform.clock_read().value_or(0)) + " --keys " +
+                                   shell_quoted(format_key_script(keys)) + " --passes " +
+                                   std::to_string(passes_done) + "\n";
+        if (options.out_dir && !write_text_file(dir + "/replay.txt", replay, error)) return fail(error);
+        std::fputs(replay.c_str(), stderr);
     }
     if (stop_signal) {
         const int number = stop_signal;

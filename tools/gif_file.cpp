@@ -23,13 +23,14 @@ std::string gif_error(const char* what, int code) {
     return std::string(what) + ": " + (text ? text : "GIF error");
 }
 
-void scale(const page& picture, std::vector<std::uint8_t>& out) {
-    constexpr int w = gif_recorder::gif_width, h = gif_recorder::gif_height;
+void scale(const page& picture, std::vector<std::uint8_t>& out, int w, int h) {
     out.resize(std::size_t(w) * h);
+    const int kx = w / page_width;
     for (int r = 0; r < h; ++r) {
         const std::uint8_t* source = &picture[(r * page_height / h) * page_width];
         std::uint8_t* row = &out[std::size_t(r) * w];
-        for (int x = 0; x < page_width; ++x) row[2 * x] = row[2 * x + 1] = source[x];
+        for (int x = 0; x < page_width; ++x)
+            for (int k = 0; k < kx; ++k) row[kx * x + k] = source[x];
     }
 }
 
@@ -46,8 +47,10 @@ void gif_recorder::abandon() {
     file_.abandon();
 }
 
-bool gif_recorder::open(const std::string& path, std::string& error) {
+bool gif_recorder::open(const std::string& path, std::string& error, int width, int height) {
     path_ = path;
+    width_ = width;
+    height_ = height;
     int code = 0;
     if (!file_.open(path, error)) return false;
     // giflib closes the descriptor it is given; file_ keeps its own to sync.
@@ -67,7 +70,7 @@ bool gif_recorder::open(const std::string& path, std::string& error) {
         colours[i].Blue = static_cast<GifByteType>(standard_palette[i]);
     }
     ColorMapObject* map = GifMakeMapObject(map_size, colours);
-    const bool ok = map && EGifPutScreenDesc(gif_, gif_width, gif_height, 8, 0, map) == GIF_OK;
+    const bool ok = map && EGifPutScreenDesc(gif_, width_, height_, 8, 0, map) == GIF_OK;
     GifFreeMapObject(map);
     // The application extension that makes viewers loop the animation for ever.
     static const GifByteType netscape[] = "NETSCAPE2.0";
@@ -101,15 +104,15 @@ bool gif_recorder::write_pending(std::string& error) {
     const int delay = static_cast<int>(std::min<long long>(end_cs - written_cs_, 65535));
     written_cs_ += delay;
 
-    scale(pending_, scaled_);
-    int left = 0, top = 0, right = gif_width - 1, bottom = gif_height - 1;
+    scale(pending_, scaled_, width_, height_);
+    int left = 0, top = 0, right = width_ - 1, bottom = height_ - 1;
     if (!first_frame_) {
         // Only the rectangle that changed is written; unchanged pixels inside
         // it are transparent, which also packs well.
-        left = gif_width, top = gif_height, right = -1, bottom = -1;
-        for (int y = 0; y < gif_height; ++y)
-            for (int x = 0; x < gif_width; ++x)
-                if (scaled_[std::size_t(y) * gif_width + x] != shown_[std::size_t(y) * gif_width + x]) {
+        left = width_, top = height_, right = -1, bottom = -1;
+        for (int y = 0; y < height_; ++y)
+            for (int x = 0; x < width_; ++x)
+                if (scaled_[std::size_t(y) * width_ + x] != shown_[std::size_t(y) * width_ + x]) {
                     left = std::min(left, x);
                     right = std::max(right, x);
                     top = std::min(top, y);
@@ -132,8 +135,8 @@ bool gif_recorder::write_pending(std::string& error) {
     }
     std::vector<GifPixelType> line(static_cast<std::size_t>(width));
     for (int y = top; y <= bottom; ++y) {
-        const std::uint8_t* now = &scaled_[std::size_t(y) * gif_width];
-        const std::uint8_t* before = first_frame_ ? now : &shown_[std::size_t(y) * gif_width];
+        const std::uint8_t* now = &scaled_[std::size_t(y) * width_];
+        const std::uint8_t* before = first_frame_ ? now : &shown_[std::size_t(y) * width_];
         for (int x = left; x <= right; ++x)
             line[x - left] = !first_frame_ && now[x] == before[x] ? transparent_index : now[x];
         if (EGifPutLine(gif_, line.data(), width) != GIF_OK) {

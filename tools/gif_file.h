@@ -14,9 +14,11 @@ struct GifFileType;
 
 class gif_recorder {
 public:
-    // Each 640 x 350 picture becomes gif_width x gif_height: columns doubled,
-    // rows repeated two or three times by nearest row, so the 4:3 shape of
-    // the window is kept without blending colours.
+    // Each 640 x 350 picture becomes width x height (4:3, width a multiple
+    // of 640): columns repeated width / 640 times, rows by nearest row, so
+    // each repeats the same number of times or one more, spread evenly, and
+    // the window's shape is kept without blending colours. open's default
+    // size:
     static constexpr int gif_width = 1280;
     static constexpr int gif_height = 960;
 
@@ -26,7 +28,7 @@ public:
     ~gif_recorder();
 
     // Writes through safe_file until close gives the file its name.
-    bool open(const std::string& path, std::string& error);
+    bool open(const std::string& path, std::string& error, int width = gif_width, int height = gif_height);
     // Shows picture for seconds after everything added before; a picture the
     // same as the one before only lengthens it.
     bool add(const page& picture, double seconds, std::string& error);
@@ -41,6 +43,8 @@ private:
 
     GifFileType* gif_ = nullptr;
     safe_file file_;
+    int width_ = gif_width;
+    int height_ = gif_height;
     std::string path_;
     page pending_{};
     bool has_pending_ = false;

@@ -14,27 +14,61 @@ bool parse_whole(std::string_view text, long long low, long long high, long long
 } // namespace
 
 const char record_usage[] =
-    "usage: demo_record a|b [--clock TICKS] [--keys SCRIPT] [--passes N] [--out DIR] [--gif FILE] [--check]\n"
+    "usage: demo_record a|b [--clock TICKS] [--keys SCRIPT | --keys-file FILE | --window] [--passes N]\n"
+    "                   [--out DIR] [--gif FILE] [--gif-size WxH] [--from N] [--trace -] [--check]\n"
     "       demo_record --help | --version\n"
-    "Runs demo_a or demo_b headless on a virtual clock with scripted keys.\n"
-    "  --clock TICKS  tick count at program start, 0 to 1573039 (default: the real clock)\n"
-    "  --keys SCRIPT  KEY typed ahead, N:KEY typed during the wait of pass N (default: space)\n"
-    "  --passes N     passes of the frame loop to run (default 100)\n"
-    "  --out DIR      write title.txt, title.png, setup.png, pass-NNNNN.png and trace.jsonl\n"
-    "                 (without it the trace goes to standard output)\n"
-    "  --gif FILE     write an animated GIF of what the screen shows: the title page,\n"
-    "                 then each shown page for its tick, at 1280 x 960 (4:3), looping\n"
-    "  --check        check the program's invariants after every pass; the first broken\n"
-    "                 one ends the run with status 1\n"
-    "  --help         this text;  --version  the version\n"
+    "Runs demo_a or demo_b headless on a virtual clock with scripted keys, or in the\n"
+    "window as played by hand, and records what it draws.\n"
+    "  --clock TICKS    tick count at program start, 0 to 1573039 (default: the real clock)\n"
+    "  --keys SCRIPT    KEY typed ahead, N:KEY typed during the wait of pass N (default: space)\n"
+    "  --keys-file FILE the same script from a file of any length, - for standard input\n"
+    "  --window         play in the window on the real clock (from --clock if given); with\n"
+    "                   --out, replay.txt holds the command line that replays the run exactly\n"
+    "  --passes N       passes of the frame loop to run (default 100; with --window, until Esc)\n"
+    "  --out DIR        write title.txt, title.png, setup.png, pass-NNNNN.png and trace.jsonl\n"
+    "  --gif FILE       write an animated GIF of what the screen shows: the title page,\n"
+    "                   then each shown page for its tick, looping\n"
+    "  --gif-size WxH   640x480 (default), 1280x960, 1920x1440 or 2560x1920\n"
+    "  --from N         pictures and GIF frames only from pass N on (the trace keeps all);\n"
+    "                   the title page's and set-up's only from 0\n"
+    "  --trace -        the trace on standard output too (it goes there by itself when\n"
+    "                   neither --out nor --gif is given)\n"
+    "  --check          check the program's invariants after every pass; the first broken\n"
+    "                   one ends the run with status 1\n"
+    "  --help           this text;  --version  the version\n"
     "Keys: space esc enter tab backspace up down left right home end pgup pgdn ins del\n"
     "      f1 .. f10, comma colon, one other printable character other than blank,\n"
     "      #N for the key of character code N, #0.N for NUL and scan code N.\n"
     "Example: demo_record a --clock 1000 --keys \"space 5:6 6:6 7:8\" --passes 40 --out run\n";
 
+bool parse_gif_size(std::string_view text, gif_size& size) {
+    for (const gif_size s : {gif_size{640, 480}, gif_size{1280, 960}, gif_size{1920, 1440}, gif_size{2560, 1920}}) {
+        if (text == std::to_string(s.width) + "x" + std::to_string(s.height)) {
+            size = s;
+            return true;
+        }
+    }
+    return false;
+}
+
+bool set_key_script(std::string_view script, record_options& options, std::string& error) {
+    if (!parse_key_script(script, options.keys, error)) return false;
+    // The keyboard buffer keeps only its first key_buffer_size keys; without a
+    // Space among them the title page would wait for ever.
+    const auto& ahead = options.keys.type_ahead;
+    const auto kept = ahead.begin() + std::min<std::ptrdiff_t>(ahead.size(), key_buffer_size);
+    if (std::find(ahead.begin(), kept, " ") == kept) {
+        error = "the keys typed ahead must hold a space within their first " + std::to_string(key_buffer_size) +
+                ", or the title page would wait for ever";
+        return false;
+    }
+    return true;
+}
+
 bool parse_record_options(const std::vector<std::string>& args, record_options& options, std::string& error) {
     options = {};
     std::string script = "space";
+    bool keys_given = false;
     for (std::size_t i = 0; i < args.size(); ++i) {
         std::string arg = args[i];
         std::optional<std::string> value;
@@ -52,8 +86,9 @@ bool parse_record_options(const std::vector<std::string>& args, record_options& 
             options.version = true;
             return true;
         }
-        const bool takes_value =
-            arg == "--clock" || arg == "--keys" || arg == "--passes" || arg == "--out" || arg == "--gif";
+        const bool takes_value = arg == "--clock" || arg == "--keys" || arg == "--passes" || arg == "--out" ||
+                                 arg == "--gif" || arg == "--keys-file" || arg == "--from" ||
+                                 arg == "--gif-size" || arg == "--trace";
         if (takes_value && !value) {
             if (i + 1 >= args.size()) {
                 error = arg + " needs a value";
@@ -74,8 +109,44 @@ bool parse_record_options(const std::vector<std::string>& args, record_options& 
                 return false;
             }
             options.passes = static_cast<int>(number);
-        } else if (arg == "--keys") {
-            script = *value;
+            options.passes_given = true;
+        } else if (arg == "--from") {
+            if (!parse_whole(*value, 0, max_passes, number)) {
+                error = "--from takes a pass number from 0 to " + std::to_string(max_passes) + ", not " + quoted_for_message(*value);
+                return false;
+            }
+            options.from_pass = static_cast<int>(number);
+        } else if (arg == "--keys" || arg == "--keys-file") {
+            if (keys_given) {
+                error = "give the keys once, with --keys or --keys-file";
+                return false;
+            }
+            keys_given = true;
+            if (arg == "--keys") {
+                script = *value;
+            } else if (value->empty()) {
+                error = "--keys-file needs a file name, or - for standard input";
+                return false;
+            } else {
+                options.keys_file = *value;
+            }
+        } else if (arg == "--gif-size") {
+            if (!parse_gif_size(*value, options.gif_frame)) {
+                error = "--gif-size takes 640x480, 1280x960, 1920x1440 or 2560x1920, not " + quoted_for_message(*value);
+                return false;
+            }
+        } else if (arg == "--trace") {
+            if (*value != "-") {
+                error = "--trace takes - (standard output); with --out the trace is DIR/trace.jsonl";
+                return false;
+            }
+            options.trace_to_stdout = true;
+        } else if (arg == "--window") {
+            if (value) {
+                error = "--window takes no value";
+                return false;
+            }
+            options.window = true;
         } else if (arg == "--out") {
             if (value->empty()) {
                 error = "--out needs a folder name";
@@ -105,16 +176,10 @@ bool parse_record_options(const std::vector<std::string>& args, record_options& 
         error = "name the demo to run: a or b";
         return false;
     }
-    if (!parse_key_script(script, options.keys, error)) return false;
-
-    // The keyboard buffer keeps only its first key_buffer_size keys; without a
-    // Space among them the title page would wait for ever.
-    const auto& ahead = options.keys.type_ahead;
-    const auto kept = ahead.begin() + std::min<std::ptrdiff_t>(ahead.size(), key_buffer_size);
-    if (std::find(ahead.begin(), kept, " ") == kept) {
-        error = "the keys typed ahead must hold a space within their first " + std::to_string(key_buffer_size) +
-                ", or the title page would wait for ever";
+    if (options.window && keys_given) {
+        error = "--window takes its keys from the keyboard, not from --keys or --keys-file";
         return false;
     }
-    return true;
+    if (options.keys_file) return true;
+    return set_key_script(script, options, error);
 }
