@@ -1,14 +1,10 @@
 #include "gif_file.h"
 
-#include <fcntl.h>
 #include <gif_lib.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <cmath>
 #include <cerrno>
-#include <cstdio>
+#include <cmath>
 #include <cstring>
 
 namespace {
@@ -17,20 +13,82 @@ namespace {
 // the previous frame left them.
 constexpr int transparent_index = 16;
 constexpr int map_size = 32;
+// LZW coding is most of a GIF's cost; a few frames at once keep up with the
+// recorder without taking a shared machine's every core.
+constexpr unsigned most_workers = 4;
 
 std::string gif_error(const char* what, int code) {
     const char* text = GifErrorString(code);
     return std::string(what) + ": " + (text ? text : "GIF error");
 }
 
-void scale(const page& picture, std::vector<std::uint8_t>& out, int w, int h) {
-    out.resize(std::size_t(w) * h);
-    const int kx = w / page_width;
-    for (int r = 0; r < h; ++r) {
-        const std::uint8_t* source = &picture[(r * page_height / h) * page_width];
-        std::uint8_t* row = &out[std::size_t(r) * w];
-        for (int x = 0; x < page_width; ++x)
-            for (int k = 0; k < kx; ++k) row[kx * x + k] = source[x];
+int write_to_file(GifFileType* gif, const GifByteType* bytes, int count) {
+    return static_cast<int>(std::fwrite(bytes, 1, static_cast<std::size_t>(count), static_cast<std::FILE*>(gif->UserData)));
+}
+
+int append_to_bytes(GifFileType* gif, const GifByteType* bytes, int count) {
+    auto* out = static_cast<std::vector<std::uint8_t>*>(gif->UserData);
+    out->insert(out->end(), bytes, bytes + count);
+    return count;
+}
+
+bool put_screen(GifFileType* gif, int width, int height) {
+    GifColorType colours[map_size] = {};
+    for (int i = 0; i < 16; ++i) {
+        colours[i].Red = static_cast<GifByteType>(standard_palette[i] >> 16);
+        colours[i].Green = static_cast<GifByteType>(standard_palette[i] >> 8);
+        colours[i].Blue = static_cast<GifByteType>(standard_palette[i]);
+    }
+    ColorMapObject* map = GifMakeMapObject(map_size, colours);
+    const bool ok = map && EGifPutScreenDesc(gif, width, height, 8, 0, map) == GIF_OK;
+    GifFreeMapObject(map);
+    return ok;
+}
+
+// The first gif row whose nearest page row is at least page_row.
+int first_gif_row(int page_row, int height) { return (page_row * height + page_height - 1) / page_height; }
+
+// One frame as giflib writes it: its control block, descriptor and LZW
+// coded pixels, through a GifFileType whose output is job.bytes. Rows that
+// repeat a page row are made once and written as often as they repeat.
+void encode_frame(GifFileType* gif, gif_recorder::frame_job& job, int width, int height,
+                  std::vector<GifPixelType>& line) {
+    job.bytes.clear();
+    const int kx = width / page_width;
+    const bool unchanged = !job.first && job.right < job.left;
+    int x0 = 0, x1 = 0, y0 = 0, y1 = 0; // in GIF pixels, inclusive
+    if (!unchanged) {
+        x0 = job.left * kx;
+        x1 = job.right * kx + kx - 1;
+        y0 = first_gif_row(job.top, height);
+        y1 = first_gif_row(job.bottom + 1, height) - 1;
+    }
+    GraphicsControlBlock control{};
+    control.DisposalMode = DISPOSE_DO_NOT;
+    control.DelayTime = job.delay_cs;
+    control.TransparentColor = job.first ? NO_TRANSPARENT_COLOR : transparent_index;
+    GifByteType extension[4];
+    EGifGCBToExtension(&control, extension);
+    const int w = x1 - x0 + 1;
+    job.ok = EGifPutExtension(gif, GRAPHICS_EXT_FUNC_CODE, 4, extension) == GIF_OK &&
+             EGifPutImageDesc(gif, x0, y0, w, y1 - y0 + 1, false, nullptr) == GIF_OK;
+    line.resize(static_cast<std::size_t>(w));
+    int made_for = -1;
+    for (int y = y0; job.ok && y <= y1; ++y) {
+        const int source = y * page_height / height;
+        if (unchanged) {
+            line[0] = transparent_index;
+        } else if (source != made_for) {
+            const std::uint8_t* now = &job.picture[source * page_width];
+            const std::uint8_t* before = &job.before[source * page_width];
+            GifPixelType* out = line.data();
+            for (int x = job.left; x <= job.right; ++x) {
+                const GifPixelType p = !job.first && now[x] == before[x] ? transparent_index : now[x];
+                for (int k = 0; k < kx; ++k) *out++ = p;
+            }
+            made_for = source;
+        }
+        job.ok = EGifPutLine(gif, line.data(), w) == GIF_OK;
     }
 }
 
@@ -38,7 +96,21 @@ void scale(const page& picture, std::vector<std::uint8_t>& out, int w, int h) {
 
 gif_recorder::~gif_recorder() { abandon(); }
 
+void gif_recorder::stop_workers() {
+    {
+        std::lock_guard lock(mutex_);
+        stopping_ = true;
+    }
+    queued_.notify_all();
+    for (std::thread& t : workers_) t.join();
+    workers_.clear();
+    jobs_.clear();
+    in_flight_ = next_job_ = oldest_job_ = 0;
+    stopping_ = false;
+}
+
 void gif_recorder::abandon() {
+    stop_workers();
     if (gif_) {
         int code = 0;
         EGifCloseFile(gif_, &code);
@@ -47,41 +119,78 @@ void gif_recorder::abandon() {
     file_.abandon();
 }
 
+void gif_recorder::work() {
+    std::vector<std::uint8_t>* sink = nullptr;
+    std::vector<std::uint8_t> header;
+    int code = 0;
+    GifFileType* gif = EGifOpen(&header, append_to_bytes, &code);
+    // The screen's colour map gives each frame its code size, as in the file.
+    const bool ready = gif && put_screen(gif, width_, height_);
+    std::vector<GifPixelType> line;
+    std::unique_lock lock(mutex_);
+    for (;;) {
+        frame_job* job = nullptr;
+        queued_.wait(lock, [&] {
+            for (std::size_t i = 0; i < in_flight_ && !job; ++i) {
+                frame_job& j = *jobs_[(oldest_job_ + i) % jobs_.size()];
+                if (j.status == frame_job::state::queued) job = &j;
+            }
+            return job != nullptr || stopping_;
+        });
+        if (!job) break;
+        job->status = frame_job::state::running;
+        lock.unlock();
+        if (ready) {
+            sink = &job->bytes;
+            gif->UserData = sink;
+            encode_frame(gif, *job, width_, height_, line);
+        } else {
+            job->ok = false;
+        }
+        lock.lock();
+        job->status = frame_job::state::done;
+        finished_.notify_all();
+    }
+    lock.unlock();
+    if (gif) {
+        gif->UserData = &header;
+        EGifCloseFile(gif, &code);
+    }
+}
+
 bool gif_recorder::open(const std::string& path, std::string& error, int width, int height) {
     path_ = path;
     width_ = width;
     height_ = height;
     int code = 0;
-    if (!file_.open(path, error)) return false;
-    // giflib closes the descriptor it is given; file_ keeps its own to sync.
-    const int fd = dup(file_.fd());
-    gif_ = fd < 0 ? nullptr : EGifOpenFileHandle(fd, &code);
-    if (!gif_) {
-        if (fd >= 0) ::close(fd);
+    std::FILE* out = file_.open(path, error) ? file_.stream() : nullptr;
+    if (!out) {
+        if (error.empty()) error = "cannot write " + path;
         file_.abandon();
+        return false;
+    }
+    // giflib writes through write_to_file into the stream file_ owns, so the
+    // frames coded elsewhere go into the same stream in order.
+    gif_ = EGifOpen(out, write_to_file, &code);
+    if (!gif_) {
         error = gif_error(("cannot write " + path).c_str(), code);
+        abandon();
         return false;
     }
     EGifSetGifVersion(gif_, true);
-    GifColorType colours[map_size] = {};
-    for (int i = 0; i < 16; ++i) {
-        colours[i].Red = static_cast<GifByteType>(standard_palette[i] >> 16);
-        colours[i].Green = static_cast<GifByteType>(standard_palette[i] >> 8);
-        colours[i].Blue = static_cast<GifByteType>(standard_palette[i]);
-    }
-    ColorMapObject* map = GifMakeMapObject(map_size, colours);
-    const bool ok = map && EGifPutScreenDesc(gif_, width_, height_, 8, 0, map) == GIF_OK;
-    GifFreeMapObject(map);
     // The application extension that makes viewers loop the animation for ever.
     static const GifByteType netscape[] = "NETSCAPE2.0";
     static const GifByteType loop_forever[] = {1, 0, 0};
-    if (!ok || EGifPutExtensionLeader(gif_, APPLICATION_EXT_FUNC_CODE) != GIF_OK ||
+    if (!put_screen(gif_, width_, height_) || EGifPutExtensionLeader(gif_, APPLICATION_EXT_FUNC_CODE) != GIF_OK ||
         EGifPutExtensionBlock(gif_, 11, netscape) != GIF_OK ||
         EGifPutExtensionBlock(gif_, 3, loop_forever) != GIF_OK || EGifPutExtensionTrailer(gif_) != GIF_OK) {
         error = gif_error(("cannot write " + path).c_str(), gif_->Error);
         abandon();
         return false;
     }
+    const unsigned workers = std::clamp(std::thread::hardware_concurrency(), 1u, most_workers);
+    for (unsigned i = 0; i < 2 * workers; ++i) jobs_.push_back(std::make_unique<frame_job>());
+    for (unsigned i = 0; i < workers; ++i) workers_.emplace_back([this] { work(); });
     return true;
 }
 
@@ -97,6 +206,25 @@ bool gif_recorder::add(const page& picture, double seconds, std::string& error) 
     return true;
 }
 
+bool gif_recorder::finish_oldest(std::string& error) {
+    frame_job* job = nullptr;
+    {
+        std::unique_lock lock(mutex_);
+        job = jobs_[oldest_job_].get();
+        finished_.wait(lock, [&] { return job->status == frame_job::state::done; });
+    }
+    const bool ok =
+        job->ok && std::fwrite(job->bytes.data(), 1, job->bytes.size(), file_.stream()) == job->bytes.size();
+    {
+        std::lock_guard lock(mutex_);
+        job->status = frame_job::state::free;
+        oldest_job_ = (oldest_job_ + 1) % jobs_.size();
+        --in_flight_;
+    }
+    if (!ok) error = "cannot write " + path_ + ": " + (errno ? std::strerror(errno) : "GIF error");
+    return ok;
+}
+
 bool gif_recorder::write_pending(std::string& error) {
     // Rounding the running end time, not each delay, keeps the average exact:
     // ticks of 5.49 hundredths come out as a mix of 5 and 6.
@@ -104,47 +232,42 @@ bool gif_recorder::write_pending(std::string& error) {
     const int delay = static_cast<int>(std::min<long long>(end_cs - written_cs_, 65535));
     written_cs_ += delay;
 
-    scale(pending_, scaled_, width_, height_);
-    int left = 0, top = 0, right = width_ - 1, bottom = height_ - 1;
-    if (!first_frame_) {
+    if (in_flight_ == jobs_.size() && !finish_oldest(error)) return false;
+    frame_job& job = *jobs_[next_job_];
+    job.first = first_frame_;
+    job.delay_cs = delay;
+    job.picture = pending_;
+    if (first_frame_) {
+        job.left = job.top = 0;
+        job.right = page_width - 1;
+        job.bottom = page_height - 1;
+    } else {
         // Only the rectangle that changed is written; unchanged pixels inside
-        // it are transparent, which also packs well.
-        left = width_, top = height_, right = -1, bottom = -1;
-        for (int y = 0; y < height_; ++y)
-            for (int x = 0; x < width_; ++x)
-                if (scaled_[std::size_t(y) * width_ + x] != shown_[std::size_t(y) * width_ + x]) {
-                    left = std::min(left, x);
-                    right = std::max(right, x);
-                    top = std::min(top, y);
-                    bottom = std::max(bottom, y);
-                }
-        if (right < 0) left = right = top = bottom = 0; // a change only in time
-    }
-
-    GraphicsControlBlock control{};
-    control.DisposalMode = DISPOSE_DO_NOT;
-    control.DelayTime = delay;
-    control.TransparentColor = first_frame_ ? NO_TRANSPARENT_COLOR : transparent_index;
-    GifByteType extension[4];
-    EGifGCBToExtension(&control, extension);
-    const int width = right - left + 1, height = bottom - top + 1;
-    if (EGifPutExtension(gif_, GRAPHICS_EXT_FUNC_CODE, 4, extension) != GIF_OK ||
-        EGifPutImageDesc(gif_, left, top, width, height, false, nullptr) != GIF_OK) {
-        error = gif_error(("cannot write " + path_).c_str(), gif_->Error);
-        return false;
-    }
-    std::vector<GifPixelType> line(static_cast<std::size_t>(width));
-    for (int y = top; y <= bottom; ++y) {
-        const std::uint8_t* now = &scaled_[std::size_t(y) * width_];
-        const std::uint8_t* before = first_frame_ ? now : &shown_[std::size_t(y) * width_];
-        for (int x = left; x <= right; ++x)
-            line[x - left] = !first_frame_ && now[x] == before[x] ? transparent_index : now[x];
-        if (EGifPutLine(gif_, line.data(), width) != GIF_OK) {
-            error = gif_error(("cannot write " + path_).c_str(), gif_->Error);
-            return false;
+        // it are transparent, which also packs well. A change in the page is
+        // a change in every GIF pixel it becomes, so the page tells it.
+        job.before = shown_;
+        job.left = page_width, job.top = page_height, job.right = -1, job.bottom = -1;
+        for (int y = 0; y < page_height; ++y) {
+            const std::uint8_t* now = &pending_[y * page_width];
+            const std::uint8_t* before = &shown_[y * page_width];
+            if (std::memcmp(now, before, page_width) == 0) continue;
+            int l = 0, r = page_width - 1;
+            while (now[l] == before[l]) ++l;
+            while (now[r] == before[r]) --r;
+            job.left = std::min(job.left, l);
+            job.right = std::max(job.right, r);
+            job.top = std::min(job.top, y);
+            job.bottom = y;
         }
     }
-    shown_.swap(scaled_);
+    {
+        std::lock_guard lock(mutex_);
+        job.status = frame_job::state::queued;
+        next_job_ = (next_job_ + 1) % jobs_.size();
+        ++in_flight_;
+    }
+    queued_.notify_one();
+    shown_ = pending_;
     first_frame_ = false;
     return true;
 }
@@ -156,6 +279,12 @@ bool gif_recorder::close(std::string& error) {
         return false;
     }
     has_pending_ = false;
+    while (in_flight_ > 0)
+        if (!finish_oldest(error)) {
+            abandon();
+            return false;
+        }
+    stop_workers();
     int code = 0;
     const int result = EGifCloseFile(gif_, &code);
     gif_ = nullptr;

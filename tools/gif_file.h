@@ -3,8 +3,13 @@
 // exact average.
 #pragma once
 
+#include <condition_variable>
 #include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "display.h"
@@ -38,19 +43,45 @@ public:
     // Drops the temporary file.
     void abandon();
 
+    // A frame being compressed: giflib's LZW coding of a frame's pixels needs
+    // nothing from the frames around it, so several run at once on worker
+    // threads and their bytes are written in order.
+    struct frame_job {
+        page picture{};
+        page before{};             // the frame shown before it (unused for the first)
+        int left = 0, top = 0, right = 0, bottom = 0; // in page pixels, inclusive
+        int delay_cs = 0;
+        bool first = false;
+        std::vector<std::uint8_t> bytes; // the encoded frame
+        bool ok = false;
+        enum class state { free, queued, running, done } status = state::free;
+    };
+
 private:
     bool write_pending(std::string& error);
+    bool finish_oldest(std::string& error);
+    void stop_workers();
+    void work();
 
     GifFileType* gif_ = nullptr;
     safe_file file_;
+    std::string path_;
     int width_ = gif_width;
     int height_ = gif_height;
-    std::string path_;
     page pending_{};
     bool has_pending_ = false;
     double pending_end_ = 0;   // when the pending picture stops showing, in seconds
     long long written_cs_ = 0; // hundredths of a second written so far
-    std::vector<std::uint8_t> shown_;   // the last written frame, scaled
-    std::vector<std::uint8_t> scaled_;  // scratch for the next one
+    page shown_{};             // the last frame handed to the encoders
     bool first_frame_ = true;
+
+    // The frames in flight, a ring in the order they are written.
+    std::vector<std::unique_ptr<frame_job>> jobs_;
+    std::size_t next_job_ = 0;   // the slot the next frame takes
+    std::size_t oldest_job_ = 0; // the next slot to write out
+    std::size_t in_flight_ = 0;
+    std::mutex mutex_;
+    std::condition_variable queued_, finished_;
+    std::vector<std::thread> workers_;
+    bool stopping_ = false;
 };
