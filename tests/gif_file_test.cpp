@@ -62,3 +62,56 @@ TEST(GifRecorder, MergesRepeatsAndKeepsTheAverageTick) {
     EXPECT_EQ(total, 126) << "23 ticks of 5.49 hundredths";
     std::filesystem::remove(path);
 }
+
+// Every size keeps the picture sharp: each page column repeats exactly
+// width / 640 times, and each page row height / 350 times or once more, the
+// longer ones spread evenly (no two page rows apart by more than one GIF
+// row from their exact place).
+TEST(GifRecorder, SizesRepeatPixelsWholeAndSpreadRowsEvenly) {
+    const std::string path = (std::filesystem::temp_directory_path() / "gif_recorder_sizes.gif").string();
+    page picture{};
+    for (int y = 0; y < page_height; ++y)
+        for (int x = 0; x < page_width; ++x) picture[y * page_width + x] = static_cast<std::uint8_t>((x + y) % 16);
+    for (const auto& [w, h] : {std::pair{640, 480}, std::pair{1280, 960}, std::pair{1920, 1440}}) {
+        gif_recorder gif;
+        std::string error;
+        ASSERT_TRUE(gif.open(path, error, w, h)) << error;
+        ASSERT_TRUE(gif.add(picture, 1, error));
+        ASSERT_TRUE(gif.close(error)) << error;
+        int code = 0;
+        GifFileType* file = DGifOpenFileName(path.c_str(), &code);
+        ASSERT_NE(file, nullptr);
+        ASSERT_EQ(DGifSlurp(file), GIF_OK);
+        ASSERT_EQ(file->SWidth, w);
+        ASSERT_EQ(file->SHeight, h);
+        const GifByteType* pixels = file->SavedImages[0].RasterBits;
+        const int kx = w / page_width;
+        // Rows: each GIF row is some page row; consecutive GIF rows are the
+        // same page row or the next one.
+        int page_row = 0, run = 0;
+        std::vector<int> runs;
+        for (int r = 0; r < h; ++r) {
+            const int first = pixels[std::size_t(r) * w]; // (0 + page_row) % 16
+            if (r > 0 && first != page_row % 16) {
+                runs.push_back(run);
+                ++page_row;
+                run = 0;
+            }
+            ASSERT_EQ(first, page_row % 16) << w << "x" << h << " row " << r;
+            ++run;
+            const int expected_row = page_row;
+            for (int x = 0; x < w; ++x)
+                ASSERT_EQ(pixels[std::size_t(r) * w + x], (x / kx + expected_row) % 16) << w << "x" << h;
+        }
+        runs.push_back(run);
+        ASSERT_EQ(runs.size(), std::size_t(page_height)) << w << "x" << h;
+        int rows_so_far = 0;
+        for (int i = 0; i < page_height; ++i) {
+            EXPECT_TRUE(runs[i] == h / page_height || runs[i] == h / page_height + 1) << i;
+            rows_so_far += runs[i];
+            EXPECT_LE(std::abs(rows_so_far - (i + 1) * h / double(page_height)), 1.0) << w << "x" << h << " row " << i;
+        }
+        DGifCloseFile(file, &code);
+    }
+    std::filesystem::remove(path);
+}

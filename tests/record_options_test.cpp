@@ -88,3 +88,46 @@ TEST(RecordOptions, AcceptedAndRefused) {
         EXPECT_FALSE(error.empty());
     }
 }
+
+TEST(RecordOptions, WindowRangesSizesAndTrace) {
+    record_options options;
+    std::string error;
+    ASSERT_TRUE(parse_record_options({"a", "--window", "--from", "30", "--gif-size=1280x960", "--trace", "-"}, options,
+                                     error))
+        << error;
+    EXPECT_TRUE(options.window);
+    EXPECT_FALSE(options.passes_given) << "a window run lasts until Escape unless --passes is given";
+    EXPECT_EQ(options.from_pass, 30);
+    EXPECT_EQ(options.gif_frame.width, 1280);
+    EXPECT_EQ(options.gif_frame.height, 960);
+    EXPECT_TRUE(options.trace_to_stdout);
+
+    ASSERT_TRUE(parse_record_options({"b", "--keys-file", "-"}, options, error)) << error;
+    EXPECT_EQ(*options.keys_file, "-");
+    EXPECT_TRUE(options.keys.type_ahead.empty()) << "the file's script is set once it is read";
+    ASSERT_TRUE(set_key_script("space\n3:6\n", options, error)) << error;
+    ASSERT_EQ(options.keys.during_passes.size(), 1u);
+    EXPECT_FALSE(set_key_script("6 3:6", options, error)) << "no Space for the title page";
+
+    ASSERT_TRUE(parse_record_options({"a"}, options, error));
+    EXPECT_EQ(options.gif_frame.width, 640) << "the default GIF is 640 x 480";
+
+    const std::vector<std::vector<std::string>> refused = {
+        {"a", "--window", "--keys", "space"},
+        {"a", "--keys-file", "k", "--window"},
+        {"a", "--keys", "space", "--keys-file", "k"},
+        {"a", "--keys-file", ""},
+        {"a", "--window=1"},
+        {"a", "--from", "-1"},
+        {"a", "--from", "100000001"},
+        {"a", "--gif-size", "1280x1024"},
+        {"a", "--gif-size", "960x720"}, // 4:3, but columns would repeat unevenly
+        {"a", "--gif-size", "640X480"},
+        {"a", "--trace", "trace.jsonl"},
+    };
+    for (const auto& args : refused) {
+        error.clear();
+        EXPECT_FALSE(parse_record_options(args, options, error)) << testing::PrintToString(args);
+        EXPECT_FALSE(error.empty());
+    }
+}

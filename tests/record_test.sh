@@ -53,7 +53,7 @@ if command -v identify >/dev/null; then
   identify -ping -format '%T\n' "$work/run.gif" | tail -n 10 | sort -u | tr '\n' ' ' | grep -q '^5 6 $' ||
     fail "tick frames should last 5 or 6 hundredths"
   identify -verbose "$work/run.gif" 2>/dev/null | grep -q 'Iterations: 0' || fail "the GIF does not loop"
-  [ "$(identify -ping -format '%W %H\n' "$work/run.gif" | head -n 1)" = "1280 960" ] || fail "the GIF is not 1280 x 960"
+  [ "$(identify -ping -format '%W %H\n' "$work/run.gif" | head -n 1)" = "640 480" ] || fail "the GIF is not 640 x 480"
   "$record" a --gif "$work/no/such/dir/x.gif" 2>/dev/null; [ $? -eq 2 ] || fail "--gif in a missing folder should exit 2"
 fi
 
