@@ -4,6 +4,7 @@
 #include <benchmark/benchmark.h>
 
 #include <SDL.h>
+#include <gif_lib.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -16,6 +17,7 @@
 #include <memory>
 #include <numbers>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "demo_a.h"
@@ -314,6 +316,63 @@ void BM_present_software_filter_only(benchmark::State& state) {
     SDL_DestroyTexture(t);
 }
 
+// The GIF's floor: giflib's LZW coding alone of the 1280 x 960 frames of a
+// recorded run (each pass's changed rectangle, rows already scaled and
+// marked transparent where unchanged), on one thread into no file. Nothing
+// a GIF of those frames writes can cost less on one core.
+void BM_gif_lzw_floor(benchmark::State& state) {
+    constexpr int w = 1280, h = 960, frames = 300;
+    headless_backend platform(1000);
+    platform.keys_during_passes = {{5, "6"}, {6, "6"}, {7, "8"}, {9, "4"}, {12, "9"}};
+    display d(platform);
+    push_key(d, " ");
+    demo_a program(d);
+    start_demo_a(program);
+    std::vector<page> shown(frames + 1);
+    for (int pass = 0; pass < frames; ++pass) {
+        platform.pass = pass;
+        run_frame(program);
+        shown[pass + 1] = d.pages[d.visible_page];
+    }
+    struct prepared {
+        int left, top, width, height;
+        std::vector<GifPixelType> pixels;
+    };
+    std::vector<prepared> coded;
+    for (int f = 1; f <= frames; ++f) {
+        int l = page_width, r = -1, t = page_height, b = -1;
+        for (int y = 0; y < page_height; ++y)
+            for (int x = 0; x < page_width; ++x)
+                if (shown[f][y * page_width + x] != shown[f - 1][y * page_width + x])
+                    l = std::min(l, x), r = std::max(r, x), t = std::min(t, y), b = y;
+        if (r < 0) continue;
+        prepared p{2 * l, (t * h + page_height - 1) / page_height, 2 * (r - l + 1), 0, {}};
+        p.height = ((b + 1) * h + page_height - 1) / page_height - p.top;
+        for (int y = p.top; y < p.top + p.height; ++y)
+            for (int x = p.left; x < p.left + p.width; ++x) {
+                const int i = (y * page_height / h) * page_width + x / 2;
+                p.pixels.push_back(shown[f][i] == shown[f - 1][i] ? 16 : shown[f][i]);
+            }
+        coded.push_back(std::move(p));
+    }
+    const auto discard = [](GifFileType*, const GifByteType*, int n) { return n; };
+    GifColorType colours[32] = {};
+    for (auto _ : state) {
+        int code = 0;
+        GifFileType* gif = EGifOpen(nullptr, discard, &code);
+        ColorMapObject* map = GifMakeMapObject(32, colours);
+        EGifPutScreenDesc(gif, w, h, 8, 0, map);
+        GifFreeMapObject(map);
+        for (prepared& p : coded) {
+            EGifPutImageDesc(gif, p.left, p.top, p.width, p.height, false, nullptr);
+            for (int y = 0; y < p.height; ++y) EGifPutLine(gif, &p.pixels[std::size_t(y) * p.width], p.width);
+        }
+        EGifCloseFile(gif, &code);
+    }
+    state.counters["passes_per_second"] =
+        benchmark::Counter(double(frames) * state.iterations(), benchmark::Counter::kIsRate);
+}
+
 // The recorder as a user runs it: the built demo_record, timed from start to
 // exit, writing into a fresh folder.
 void BM_record(benchmark::State& state, const char* what, int passes) {
@@ -329,6 +388,8 @@ void BM_record(benchmark::State& state, const char* what, int passes) {
         command += " --out " + dir + "/run >/dev/null";
     else if (std::string(what) == "gif")
         command += " --gif " + dir + "/run.gif >/dev/null";
+    else if (std::string(what) == "gif1280")
+        command += " --gif " + dir + "/run.gif --gif-size 1280x960 >/dev/null";
     else
         command += " >/dev/null";
     double seconds = 0;
@@ -409,7 +470,13 @@ public:
         };
         rate_row("demo_record a, no pictures", "BM_record/none", 2000);
         rate_row("demo_record a --out (PNGs and trace)", "BM_record/out", 200);
-        rate_row("demo_record a --gif", "BM_record/gif", 0);
+        rate_row("demo_record a --gif (640x480)", "BM_record/gif", 0);
+        rate_row("demo_record a --gif --gif-size 1280x960", "BM_record/gif1280", 400);
+        rate_row("  floor: giflib's LZW of its frames, 1 thread", "BM_gif_lzw_floor", 0);
+        std::snprintf(line, sizeof line, "%-44s %9.2fx the one-thread floor's rate (%u workers)\n", "  1280x960 GIF",
+                      rate("BM_record/gif1280") / rate("BM_gif_lzw_floor"),
+                      std::clamp(std::thread::hardware_concurrency(), 1u, 4u));
+        out << line;
     }
 
 private:
@@ -477,9 +544,11 @@ int main(int argc, char** argv) {
                     benchmark::RegisterBenchmark("BM_present_software_title_blink", BM_present_software_title_blink)})
         b->Unit(benchmark::kMillisecond);
 
+    benchmark::RegisterBenchmark("BM_gif_lzw_floor", BM_gif_lzw_floor)->Unit(benchmark::kMillisecond);
     for (auto* b : {benchmark::RegisterBenchmark("BM_record/none", BM_record, "none", 20000),
                     benchmark::RegisterBenchmark("BM_record/out", BM_record, "out", 1000),
-                    benchmark::RegisterBenchmark("BM_record/gif", BM_record, "gif", 300)})
+                    benchmark::RegisterBenchmark("BM_record/gif", BM_record, "gif", 300),
+                    benchmark::RegisterBenchmark("BM_record/gif1280", BM_record, "gif1280", 1000)})
         b->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
     // Repetitions of different benchmarks interleaved, so a noisy moment of a
