@@ -41,6 +41,7 @@ replay_and_compare() {
     [ "$(tail -n 1 "$work/demo.err")" = "$line" ] || fail "$what: standard error does not end with the replay line"
     case $line in "demo_record "[ab]" --clock "*" --keys "*" --passes "*) ;; *) fail "$what: replay.txt: $line" ;; esac
     echo "$what: $line"
+    printf '%s\n' "$line" >"$live.line"
     mkdir -p "$work/bin"
     ln -sf "$(realpath "$record")" "$work/bin/demo_record"
     PATH="$work/bin:$PATH" sh -c "$line --out '$work/replayed'" || fail "$what: the replay exited $?"
@@ -71,9 +72,12 @@ xdotool key --delay 10 x 6 space 6 6 Up
 sleep 0.4
 stall_typing 0.3 6 6 6 6 8 8
 xdotool key --delay 60 3 3 1 4 4 4 7 9 2 2
+# Keys the shell would act on, were the replay line not quoted.
+xdotool key --delay 60 apostrophe dollar semicolon backslash grave quotedbl bar ampersand
 sleep 0.2
 xdotool key Escape
 replay_and_compare "demo_a, Escape" "$work/a"
+grep -qF "'\\''" "$work/a.line" || fail "no apostrophe in the replay line: $(cat "$work/a.line")"
 tail -n 1 "$work/a/trace.jsonl" | grep -q '"ended":true' || fail "demo_a's last pass did not read Escape"
 
 # demo_b from a clock just before midnight, so the tick count wraps during the
