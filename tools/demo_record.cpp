@@ -8,6 +8,7 @@
 #include <csignal>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <memory>
@@ -19,6 +20,7 @@
 #include "gif_file.h"
 #include "headless_backend.h"
 #include "recording_backend.h"
+#include "replay_line.h"
 #include "sdl2_backend.h"
 #include "pass_invariants.h"
 #include "png_file.h"
@@ -178,16 +180,6 @@ void report(const std::string& message) {
     append_printable(line, message);
     line += '\n';
     std::fputs(line.c_str(), stderr);
-}
-
-// A word the shell reads back as exactly this text and nothing else.
-std::string shell_quoted(const std::string& text) {
-    const bool plain = !text.empty() && text.find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ"
-                                                              "0123456789_./:=+-@%") == std::string::npos;
-    if (plain) return text;
-    std::string quoted = "'";
-    for (const char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return quoted + "'";
 }
 
 // Reads a whole file, or standard input for "-".
@@ -402,10 +394,17 @@ int main(int argc, char** argv) {
                        std::to_string(k.pass) + "; the run cannot be replayed");
                 return status_failed;
             }
-        const std::string replay = std::string("demo_record ") + options.demo + " --clock " +
-                                   std::to_string(platform.clock_read().value_or(0)) + " --keys " +
-                                   shell_quoted(format_key_script(keys)) + " --passes " +
-                                   std::to_string(passes_done) + "\n";
+        const std::string script = format_key_script(keys);
+        const int clock = platform.clock_read().value_or(0);
+        std::string replay = replay_command(options.demo, clock, script, passes_done) + "\n";
+        if (options.out_dir && script.size() > longest_keys_argument) {
+            // Named from the root, so the line runs from any folder.
+            char* absolute = realpath(dir.c_str(), nullptr);
+            const std::string keys_path = std::string(absolute ? absolute : dir.c_str()) + "/replay-keys.txt";
+            std::free(absolute);
+            if (!write_text_file(keys_path, script + "\n", error)) return fail(error);
+            replay = replay_command(options.demo, clock, script, passes_done, keys_path) + "\n";
+        }
         if (options.out_dir && !write_text_file(dir + "/replay.txt", replay, error)) return fail(error);
         std::fputs(replay.c_str(), stderr);
     }
