@@ -8,7 +8,9 @@ int recording_backend::ticks_now() { return (inner_->tick_count() + offset_) % t
 
 int recording_backend::tick_count() {
     const int ticks = ticks_now();
-    if (!clock_read_) clock_read_ = ticks;
+    // The last read before the frame loop is the seed's: the programs read
+    // the clock once, right before their last backend call of the set-up.
+    if (pass_ < 0) clock_read_ = ticks;
     return ticks;
 }
 

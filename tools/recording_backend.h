@@ -34,7 +34,8 @@ public:
     // The keys that reached the buffer, by pass; type-ahead is the one Space
     // the title page waits for (keys it read before that had no effect).
     key_script keys_seen() const;
-    // The tick count the program first read (its random seed), if it did.
+    // The tick count the program last read before the frame loop (its
+    // random seed), if it did.
     std::optional<int> clock_read() const { return clock_read_; }
     // The inner backend ended the program (window closed, a signal) during
     // the current pass, rather than the program itself on Escape.
