@@ -9,7 +9,8 @@ int recording_backend::ticks_now() { return (inner_->tick_count() + offset_) % t
 int recording_backend::tick_count() {
     const int ticks = ticks_now();
     // The last read before the frame loop is the seed's: the programs read
-    // the clock once, right before their last backend call of the set-up.
+    // the clock once, at the end of the set-up, and a read the window makes
+    // for itself on the title page must not stand for it.
     if (pass_ < 0) clock_read_ = ticks;
     return ticks;
 }
