@@ -115,3 +115,51 @@ TEST(GifRecorder, SizesRepeatPixelsWholeAndSpreadRowsEvenly) {
     }
     std::filesystem::remove(path);
 }
+
+// Many frames through the worker threads: each frame, drawn over the ones
+// before as a viewer does, is exactly the picture it stands for, scaled.
+TEST(GifRecorder, EveryFrameComposesToItsPicture) {
+    const std::string path = (std::filesystem::temp_directory_path() / "gif_recorder_frames.gif").string();
+    constexpr int w = 640, h = 480, count = 40;
+    std::vector<page> pictures(count);
+    std::uint32_t seed = 12345;
+    const auto next = [&seed] { return seed = seed * 1664525u + 1013904223u; };
+    for (int i = 0; i < count; ++i) {
+        if (i > 0) pictures[i] = pictures[i - 1];
+        // A box of one colour somewhere, and a few single pixels elsewhere.
+        const int x0 = next() % 600, y0 = next() % 320, c = next() % 16;
+        for (int y = y0; y < y0 + int(next() % 30); ++y)
+            for (int x = x0; x < x0 + int(next() % 40); ++x) pictures[i][y * page_width + x] = std::uint8_t(c);
+        for (int k = 0; k < 5; ++k) pictures[i][next() % (page_width * page_height)] = std::uint8_t(next() % 16);
+    }
+    gif_recorder gif;
+    std::string error;
+    ASSERT_TRUE(gif.open(path, error, w, h)) << error;
+    for (const page& p : pictures) ASSERT_TRUE(gif.add(p, seconds_per_tick, error));
+    ASSERT_TRUE(gif.close(error)) << error;
+
+    int code = 0;
+    GifFileType* file = DGifOpenFileName(path.c_str(), &code);
+    ASSERT_NE(file, nullptr);
+    ASSERT_EQ(DGifSlurp(file), GIF_OK);
+    ASSERT_EQ(file->ImageCount, count);
+    std::vector<std::uint8_t> canvas(std::size_t(w) * h, 0);
+    for (int i = 0; i < count; ++i) {
+        const SavedImage& image = file->SavedImages[i];
+        GraphicsControlBlock control{};
+        DGifSavedExtensionToGCB(file, i, &control);
+        const GifImageDesc& d = image.ImageDesc;
+        for (int y = 0; y < d.Height; ++y)
+            for (int x = 0; x < d.Width; ++x) {
+                const GifByteType p = image.RasterBits[std::size_t(y) * d.Width + x];
+                if (p != control.TransparentColor) canvas[std::size_t(d.Top + y) * w + d.Left + x] = p;
+            }
+        int wrong = 0;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                wrong += canvas[std::size_t(y) * w + x] != pictures[i][(y * page_height / h) * page_width + x];
+        ASSERT_EQ(wrong, 0) << "frame " << i;
+    }
+    DGifCloseFile(file, &code);
+    std::filesystem::remove(path);
+}
