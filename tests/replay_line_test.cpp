@@ -17,7 +17,8 @@ std::string through_shell(const std::string& word) {
     std::string out;
     char buffer[256];
     std::size_t got = 0;
-    while ((got = std::fread(buffer, 1, sizeof buffer, shell)) > 0) out.append(buffer, got);
+    while ((got = std::fread(buffer, 1, sizeof buffer, shell)) > 0)
+        out.append(buffer, got);
     pclose(shell);
     return out;
 }
@@ -26,10 +27,12 @@ std::string through_shell(const std::string& word) {
 
 TEST(ReplayLine, QuotedWordsReachTheProgramUnchanged) {
     const std::string texts[] = {
-        "space 5:6 6:up 9:esc", "20:' 21:$ 22:;", "'", "''", "$(touch /nonexistent/x)", "`id`", "a\\b", "\"",
-        ";|&<>*?[]~#!{}", "two\nlines", "#0.72 #27", "plain-word_1.2:3",
+        "space 5:6 6:up 9:esc",    "20:' 21:$ 22:;", "'",         "''",
+        "$(touch /nonexistent/x)", "`id`",           "a\\b",      "\"",
+        ";|&<>*?[]~#!{}",          "two\nlines",     "#0.72 #27", "plain-word_1.2:3",
     };
-    for (const std::string& text : texts) EXPECT_EQ(through_shell(shell_quoted(text)), text) << text;
+    for (const std::string& text : texts)
+        EXPECT_EQ(through_shell(shell_quoted(text)), text) << text;
     EXPECT_EQ(shell_quoted("space"), "space") << "a plain word stays bare";
     EXPECT_EQ(shell_quoted(""), "''");
 }

@@ -23,7 +23,8 @@ std::string gif_error(const char* what, int code) {
 }
 
 int write_to_file(GifFileType* gif, const GifByteType* bytes, int count) {
-    return static_cast<int>(std::fwrite(bytes, 1, static_cast<std::size_t>(count), static_cast<std::FILE*>(gif->UserData)));
+    return static_cast<int>(
+        std::fwrite(bytes, 1, static_cast<std::size_t>(count), static_cast<std::FILE*>(gif->UserData)));
 }
 
 int append_to_bytes(GifFileType* gif, const GifByteType* bytes, int count) {
@@ -46,7 +47,9 @@ bool put_screen(GifFileType* gif, int width, int height) {
 }
 
 // The first gif row whose nearest page row is at least page_row.
-int first_gif_row(int page_row, int height) { return (page_row * height + page_height - 1) / page_height; }
+int first_gif_row(int page_row, int height) {
+    return (page_row * height + page_height - 1) / page_height;
+}
 
 // One frame as giflib writes it: its control block, descriptor and LZW
 // coded pixels, through a GifFileType whose output is job.bytes. Rows that
@@ -84,7 +87,8 @@ void encode_frame(GifFileType* gif, gif_recorder::frame_job& job, int width, int
             GifPixelType* out = line.data();
             for (int x = job.left; x <= job.right; ++x) {
                 const GifPixelType p = !job.first && now[x] == before[x] ? transparent_index : now[x];
-                for (int k = 0; k < kx; ++k) *out++ = p;
+                for (int k = 0; k < kx; ++k)
+                    *out++ = p;
             }
             made_for = source;
         }
@@ -94,7 +98,9 @@ void encode_frame(GifFileType* gif, gif_recorder::frame_job& job, int width, int
 
 } // namespace
 
-gif_recorder::~gif_recorder() { abandon(); }
+gif_recorder::~gif_recorder() {
+    abandon();
+}
 
 void gif_recorder::stop_workers() {
     {
@@ -102,7 +108,8 @@ void gif_recorder::stop_workers() {
         stopping_ = true;
     }
     queued_.notify_all();
-    for (std::thread& t : workers_) t.join();
+    for (std::thread& t : workers_)
+        t.join();
     workers_.clear();
     jobs_.clear();
     in_flight_ = next_job_ = oldest_job_ = 0;
@@ -182,15 +189,17 @@ bool gif_recorder::open(const std::string& path, std::string& error, int width, 
     static const GifByteType netscape[] = "NETSCAPE2.0";
     static const GifByteType loop_forever[] = {1, 0, 0};
     if (!put_screen(gif_, width_, height_) || EGifPutExtensionLeader(gif_, APPLICATION_EXT_FUNC_CODE) != GIF_OK ||
-        EGifPutExtensionBlock(gif_, 11, netscape) != GIF_OK ||
-        EGifPutExtensionBlock(gif_, 3, loop_forever) != GIF_OK || EGifPutExtensionTrailer(gif_) != GIF_OK) {
+        EGifPutExtensionBlock(gif_, 11, netscape) != GIF_OK || EGifPutExtensionBlock(gif_, 3, loop_forever) != GIF_OK ||
+        EGifPutExtensionTrailer(gif_) != GIF_OK) {
         error = gif_error(("cannot write " + path).c_str(), gif_->Error);
         abandon();
         return false;
     }
     const unsigned workers = std::clamp(std::thread::hardware_concurrency(), 1u, most_workers);
-    for (unsigned i = 0; i < 2 * workers; ++i) jobs_.push_back(std::make_unique<frame_job>());
-    for (unsigned i = 0; i < workers; ++i) workers_.emplace_back([this] { work(); });
+    for (unsigned i = 0; i < 2 * workers; ++i)
+        jobs_.push_back(std::make_unique<frame_job>());
+    for (unsigned i = 0; i < workers; ++i)
+        workers_.emplace_back([this] { work(); });
     return true;
 }
 
@@ -252,8 +261,10 @@ bool gif_recorder::write_pending(std::string& error) {
             const std::uint8_t* before = &shown_[y * page_width];
             if (std::memcmp(now, before, page_width) == 0) continue;
             int l = 0, r = page_width - 1;
-            while (now[l] == before[l]) ++l;
-            while (now[r] == before[r]) --r;
+            while (now[l] == before[l])
+                ++l;
+            while (now[r] == before[r])
+                --r;
             job.left = std::min(job.left, l);
             job.right = std::max(job.right, r);
             job.top = std::min(job.top, y);

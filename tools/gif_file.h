@@ -18,7 +18,7 @@
 struct GifFileType;
 
 class gif_recorder {
-public:
+  public:
     // Each 640 x 350 picture becomes width x height (4:3, width a multiple
     // of 640): columns repeated width / 640 times, rows by nearest row, so
     // each repeats the same number of times or one more, spread evenly, and
@@ -48,7 +48,7 @@ public:
     // threads and their bytes are written in order.
     struct frame_job {
         page picture{};
-        page before{};             // the frame shown before it (unused for the first)
+        page before{};                                // the frame shown before it (unused for the first)
         int left = 0, top = 0, right = 0, bottom = 0; // in page pixels, inclusive
         int delay_cs = 0;
         bool first = false;
@@ -57,7 +57,7 @@ public:
         enum class state { free, queued, running, done } status = state::free;
     };
 
-private:
+  private:
     bool write_pending(std::string& error);
     bool finish_oldest(std::string& error);
     void stop_workers();

@@ -4,7 +4,9 @@ recording_backend::recording_backend(backend& inner, std::optional<int> start_ti
     if (start_ticks) offset_ = (*start_ticks - inner.tick_count() + ticks_per_day) % ticks_per_day;
 }
 
-int recording_backend::ticks_now() { return (inner_->tick_count() + offset_) % ticks_per_day; }
+int recording_backend::ticks_now() {
+    return (inner_->tick_count() + offset_) % ticks_per_day;
+}
 
 int recording_backend::tick_count() {
     const int ticks = ticks_now();
@@ -56,7 +58,8 @@ void recording_backend::begin_pass(const display& d, int pass) {
 }
 
 void recording_backend::drop_current_pass() {
-    while (!keys_.during_passes.empty() && keys_.during_passes.back().pass == pass_) keys_.during_passes.pop_back();
+    while (!keys_.during_passes.empty() && keys_.during_passes.back().pass == pass_)
+        keys_.during_passes.pop_back();
 }
 
 key_script recording_backend::keys_seen() const {

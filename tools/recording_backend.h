@@ -13,7 +13,7 @@
 #include "key_script.h"
 
 class recording_backend : public backend {
-public:
+  public:
     // With start_ticks, the tick count reads start_ticks at construction and
     // runs on from there with the inner backend's ticks.
     recording_backend(backend& inner, std::optional<int> start_ticks);
@@ -49,7 +49,7 @@ public:
     page first_poll_picture{};
     page first_poll_picture_with_cursor{};
 
-private:
+  private:
     // Notes the keys pushed since the buffer held `before` keys.
     void note_new_keys(const display& d, int before);
     template <class Call> void forward(display& d, Call call);

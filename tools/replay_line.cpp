@@ -2,7 +2,7 @@
 
 std::string shell_quoted(std::string_view text) {
     const bool plain = !text.empty() && text.find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ"
-                                                              "0123456789_./:=+-@%,") == std::string_view::npos;
+                                                               "0123456789_./:=+-@%,") == std::string_view::npos;
     if (plain) return std::string(text);
     // Inside single quotes nothing is special but the quote itself, which
     // closes them, is written escaped and opens them again.
