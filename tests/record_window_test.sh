@@ -6,7 +6,7 @@
 # and pictures, byte for byte.
 demo=${1:?usage: record_window_test.sh path/to/demo_record}
 record=$demo
-tools="cmp"
+tools="cmp import convert"
 source "$(dirname "$0")/window_lib.sh"
 
 start_xvfb
@@ -24,7 +24,11 @@ start_recording() {
     wid=$(timeout 10 xdotool search --sync --onlyvisible --name "^demo_${which}\$" 2>/dev/null | head -n 1)
     [ -n "$wid" ] || fail "no visible window named demo_$which within 10 s"
     timeout 5 xdotool windowfocus --sync "$wid" || fail "could not focus window $wid"
+    # The run and its clock start once the window can show something: wait
+    # for the title page, so the keys below fall where they are meant to.
+    until_true 100 title_shown || fail "demo_$which's title page did not show"
 }
+title_shown() { shoot "$work/title.ppm" && [ "$(colour_pixels "$work/title.ppm" '#AAAAAA')" -ge 200 ]; }
 
 # Waits for the recorder to end with status 0 and replays its replay.txt.
 replay_and_compare() {
@@ -82,8 +86,9 @@ tail -n 1 "$work/a/trace.jsonl" | grep -q '"ended":true' || fail "demo_a's last 
 
 # demo_b from a clock just before midnight, so the tick count wraps during the
 # title page; held-key steering with reversals, then Escape, with a GIF.
-start_recording b --clock 1573030 --out "$work/b" --gif "$work/b.gif"
-sleep 0.8
+start_recording b --clock 1573036 --out "$work/b" --gif "$work/b.gif"
+# Long enough on the title page for at least four ticks.
+sleep 0.5
 xdotool key --delay 30 space 6
 sleep 0.5
 xdotool key --delay 90 4 6 4 8
@@ -92,7 +97,7 @@ sleep 0.3
 xdotool key Escape
 replay_and_compare "demo_b, clock across midnight" "$work/b"
 clock=$(sed 's/.*--clock \([0-9]*\) .*/\1/' <<<"$(tail -n 1 "$work/demo.err")")
-[ "$clock" -lt 1573030 ] || fail "the clock read after midnight should have wrapped, not $clock"
+[ "$clock" -lt 1573036 ] || fail "the clock read after midnight should have wrapped, not $clock"
 [ -s "$work/b.gif" ] || fail "no GIF from the window run"
 
 # demo_a ended by SIGTERM (as the close button ends it): the pass it cut
