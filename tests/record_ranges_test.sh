@@ -84,6 +84,7 @@ bad_runs=(
   "a --gif-size 800x600"
   "a --gif-size 640x350"
   "a --trace out.jsonl"
+  "a --keys-file /dev/zero"
 )
 printf 'a b\n' >"$work/nospace.txt"
 bad_runs+=("a --keys-file $work/nospace.txt")

@@ -196,12 +196,18 @@ bool read_all(const std::string& path, std::string& text, std::string& error) {
         error = "cannot read the keys from " + name + ": it is a folder";
         return false;
     }
+    // No script of max_passes passes comes near this; an endless source
+    // (/dev/zero) is refused rather than read until memory runs out.
+    constexpr std::size_t longest_script = std::size_t(1) << 30;
     char buffer[65536];
     std::size_t got = 0;
-    while ((got = std::fread(buffer, 1, sizeof buffer, f)) > 0) text.append(buffer, got);
-    const bool ok = !std::ferror(f);
+    while (text.size() <= longest_script && (got = std::fread(buffer, 1, sizeof buffer, f)) > 0)
+        text.append(buffer, got);
+    const bool ok = !std::ferror(f) && text.size() <= longest_script;
     if (f != stdin) std::fclose(f);
-    if (!ok) error = "cannot read the keys from " + name;
+    if (!ok)
+        error = text.size() > longest_script ? "the keys in " + name + " run past 1 GiB; that is no key script"
+                                             : "cannot read the keys from " + name;
     return ok;
 }
 
