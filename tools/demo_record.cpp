@@ -198,7 +198,7 @@ bool read_all(const std::string& path, std::string& text, std::string& error) {
     }
     // No script of max_passes passes comes near this; an endless source
     // (/dev/zero) is refused rather than read until memory runs out.
-    constexpr std::size_t longest_script = std::size_t(1) << 30;
+    constexpr std::size_t longest_script = std::size_t(64) << 20;
     char buffer[65536];
     std::size_t got = 0;
     while (text.size() <= longest_script && (got = std::fread(buffer, 1, sizeof buffer, f)) > 0)
@@ -206,7 +206,7 @@ bool read_all(const std::string& path, std::string& text, std::string& error) {
     const bool ok = !std::ferror(f) && text.size() <= longest_script;
     if (f != stdin) std::fclose(f);
     if (!ok)
-        error = text.size() > longest_script ? "the keys in " + name + " run past 1 GiB; that is no key script"
+        error = text.size() > longest_script ? "the keys in " + name + " run past 64 MiB; that is no key script"
                                              : "cannot read the keys from " + name;
     return ok;
 }
