@@ -394,6 +394,10 @@ int main(int argc, char** argv) {
         // until the first wait), the keys by the pass they reached the
         // buffer in, and the passes that ran.
         const key_script keys = platform.keys_seen();
+        if (platform.keys_lost()) {
+            report("the window took keys back out of the keyboard buffer; the run cannot be replayed");
+            return status_failed;
+        }
         for (const scripted_key& k : keys.during_passes)
             if (key_name_for_text(k.key).empty()) {
                 report("a key with no name in the key scripts reached the buffer in pass " +

@@ -1,5 +1,7 @@
 #include "recording_backend.h"
 
+#include <algorithm>
+
 recording_backend::recording_backend(backend& inner, std::optional<int> start_ticks) : inner_(&inner) {
     if (start_ticks) offset_ = (*start_ticks - inner.tick_count() + ticks_per_day) % ticks_per_day;
 }
@@ -25,15 +27,19 @@ void recording_backend::note_new_keys(const display& d, int before) {
 
 // Keys reach the buffer only inside the inner backend's calls, and nothing
 // takes one out there, so the buffer's growth across a call is what arrived.
+// A backend that took keys out (or put them anywhere but at the end) would
+// make a run no script can replay; that is noted, not guessed at.
 template <class Call> void recording_backend::forward(display& d, Call call) {
     const int before = d.key_count;
+    const int first = d.key_first;
     try {
         call();
     } catch (const program_ended&) {
         ended_by_platform_ = true;
         throw;
     }
-    note_new_keys(d, before);
+    if (d.key_first != first || d.key_count < before) keys_lost_ = true;
+    note_new_keys(d, std::min(before, d.key_count));
 }
 
 void recording_backend::poll_events(display& d) {

@@ -40,6 +40,9 @@ class recording_backend : public backend {
     // The inner backend ended the program (window closed, a signal) during
     // the current pass, rather than the program itself on Escape.
     bool ended_by_platform() const { return ended_by_platform_; }
+    // The inner backend took keys out of the buffer itself: the keys noted
+    // do not replay the run.
+    bool keys_lost() const { return keys_lost_; }
     // Drops the keys noted for the current pass, which did not run to its
     // end.
     void drop_current_pass();
@@ -60,4 +63,5 @@ class recording_backend : public backend {
     key_script keys_;
     std::optional<int> clock_read_;
     bool ended_by_platform_ = false;
+    bool keys_lost_ = false;
 };
