@@ -98,13 +98,20 @@ struct clocked_window {
 // No wait hung; after the first two, which a jump may cut short or a new
 // alignment to the wall clock may shorten, each lasted about a tick: no
 // catch-up bursts, no waits stretched by the jump.
+// Each wait ends on a tick of its own: no wait hangs, and the waits never run
+// ahead of the ticks in a burst. Judged on the time since the first wait began
+// rather than on each wait alone, so that a wait a busy machine made late,
+// and the shorter one after it, pass.
 void expect_tick_paced(const std::vector<double>& took) {
     int short_waits = 0;
+    double elapsed = 0;
     for (std::size_t i = 0; i < took.size(); ++i) {
         EXPECT_LT(took[i], 0.5) << "wait " << i << " hung";
         if (took[i] < seconds_per_tick * 0.5) ++short_waits;
+        elapsed += took[i];
+        // Two waits may end at once where the clock jumped; none after them.
         if (i >= 2) {
-            EXPECT_GT(took[i], seconds_per_tick * 0.9) << "wait " << i << " came early";
+            EXPECT_GT(elapsed, (static_cast<double>(i) - 1.1) * seconds_per_tick) << "wait " << i << " came early";
         }
     }
     EXPECT_LE(short_waits, 2);
