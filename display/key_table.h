@@ -53,3 +53,21 @@ std::string key_text_for(const pc_key& key, key_modifiers held, bool num_lock, b
 
 // The code page 437 character for a Unicode code point, or 0 when it has none.
 unsigned char cp437_for(char32_t c);
+
+// Calls f with each code point of UTF-8 text; malformed bytes are skipped.
+template <class F>
+void for_each_code_point(const char* utf8, F f) {
+    const auto* p = reinterpret_cast<const unsigned char*>(utf8);
+    while (*p != 0) {
+        const int length = *p < 0x80 ? 1 : (*p >> 5) == 6 ? 2 : (*p >> 4) == 14 ? 3 : (*p >> 3) == 30 ? 4 : 0;
+        if (length == 0) {
+            ++p;
+            continue;
+        }
+        char32_t c = length == 1 ? *p : *p & (0x7F >> length);
+        int i = 1;
+        for (; i < length && (p[i] & 0xC0) == 0x80; ++i) c = c << 6 | (p[i] & 0x3F);
+        if (i == length) f(c);
+        p += i;
+    }
+}

@@ -60,7 +60,11 @@ double repeat_time_ms(double press_ms, int n) { return press_ms + first_repeat_m
 void press_key(keyboard_state& k, display& d, const pc_key& key, key_modifiers held, double ms, bool awaiting_text) {
     if (k.repeating_key == &key) return; // the host repeating a key we already repeat
     ms = begin_event(k, d, held, ms);
+    // The last key pressed is the one that repeats, modifiers and locks too,
+    // though they type nothing.
     stop_repeat(k);
+    k.repeating_key = &key;
+    start_repeat(k, ms);
     switch (key.role) {
     case num_lock: k.num_lock = !k.num_lock; return;
     case caps_lock: k.caps_lock = !k.caps_lock; return;
@@ -76,9 +80,7 @@ void press_key(keyboard_state& k, display& d, const pc_key& key, key_modifiers h
         }
         k.alt_code = -1; // any other key spoils the code
     }
-    k.repeating_key = &key;
     k.awaiting_character = awaiting_text;
-    start_repeat(k, ms);
     if (!awaiting_text) push_key(d, key_text_for(key, held, k.num_lock, k.caps_lock));
 }
 

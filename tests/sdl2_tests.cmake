@@ -38,6 +38,11 @@ foreach(demo demo_a demo_b)
 endforeach()
 add_test(NAME no_display COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/no_display_test.sh $<TARGET_FILE:demo_a> $<TARGET_FILE:demo_b>)
 
+# The backend's keyboard and game controller input on the dummy video driver.
+add_executable(sdl2_input_tests ${CMAKE_CURRENT_LIST_DIR}/sdl2_input_test.cpp)
+target_link_libraries(sdl2_input_tests PRIVATE display_sdl2 GTest::gtest_main)
+gtest_discover_tests(sdl2_input_tests PROPERTIES TIMEOUT 60)
+
 # The backend's tick waits on scripted clocks, on SDL's dummy video driver.
 add_executable(sdl2_clock_tests ${CMAKE_CURRENT_LIST_DIR}/sdl2_clock_test.cpp)
 target_link_libraries(sdl2_clock_tests PRIVATE display_sdl2 GTest::gtest_main)
