@@ -3,7 +3,7 @@
 # (key_probe), against the key texts the program reads: combinations with
 # Ctrl, Alt and Shift, the keypad with the X server's Num Lock off (as a new
 # X server starts) and with the machine's own Num Lock switched, Alt with
-# keypad digits, and a key held down and let go.
+# keypad digits, a German layout's letters, and a key held down and let go.
 probe=${1:?usage: window_keys_test.sh path/to/key_probe}
 demo=$probe
 source "$(dirname "$0")/window_lib.sh"
@@ -66,6 +66,17 @@ done
 xdotool keydown Alt_L key --delay 30 KP_End KP_Next KP_Insert keyup Alt_L
 expected+=("#130")
 until_lines ${#expected[@]}
+
+# A German layout's letters beyond ASCII, as code page 437 has them.
+if command -v setxkbmap >/dev/null && setxkbmap -layout de 2>/dev/null; then
+    sleep 0.3 # SDL reads the new layout when X announces it
+    xdotool key --delay 30 odiaeresis ssharp Udiaeresis
+    expected+=("#148" "#225" "#154")
+    until_lines ${#expected[@]}
+    setxkbmap -layout us
+else
+    echo "no setxkbmap: the German layout's letters are not tried"
+fi
 
 got=$(tr '\n' ' ' <"$work/keys.txt")
 want="${expected[*]} "
