@@ -31,10 +31,10 @@ EM_JS(void, page_show, (const std::uint32_t* rgba, int width, int height), {
 EM_JS(int, page_take_key, (char* key, char* code, int field_size, double* time_ms), {
     const e = Module.page.takeKey();
     if (!e) return -1;
-    stringToUTF8(String(e.key || ''), key, field_size);
-    stringToUTF8(String(e.code || ''), code, field_size);
-    HEAPF64[time_ms >> 3] = typeof e.time === 'number' ? e.time : performance.now();
-    return (e.type === 'up' ? 0 : 1) | (e.shift ? 2 : 0) | (e.ctrl ? 4 : 0) | (e.alt ? 8 : 0) | (e.altGraph ? 16 : 0);
+    stringToUTF8(String(e.key || ""), key, field_size);
+    stringToUTF8(String(e.code || ""), code, field_size);
+    HEAPF64[time_ms >> 3] = typeof e.time === "number" ? e.time : performance.now();
+    return (e.type === "up" ? 0 : 1) | (e.shift ? 2 : 0) | (e.ctrl ? 4 : 0) | (e.alt ? 8 : 0) | (e.altGraph ? 16 : 0);
 });
 
 EM_JS(double, page_seconds_since_midnight, (), {
