@@ -167,6 +167,12 @@ std::string key_text_for(const pc_key& key, key_modifiers held, bool num_lock, b
     return text_for_word(shifted ? key.shift : key.plain);
 }
 
+bool is_character_key(const pc_key& key) {
+    constexpr int first_keypad_usage = 0x54, intl_backslash_usage = 0x64;
+    const int c = key.plain & 0xFF;
+    return c > ' ' && c < 0x7F && (key.usage < first_keypad_usage || key.usage == intl_backslash_usage);
+}
+
 unsigned char cp437_for(char32_t c) {
     if (c >= 0x20 && c < 0x7F) return static_cast<unsigned char>(c);
     for (int i = 0; i < 128; ++i)

@@ -51,6 +51,10 @@ const pc_key* find_key_by_name(std::string_view name);
 // keypad's Alt column is empty: its digits compose instead (press_key).
 std::string key_text_for(const pc_key& key, key_modifiers held, bool num_lock, bool caps_lock);
 
+// Whether the key is one of the main block's that types a printable
+// character: the keys whose characters a layout other than the PC's moves.
+bool is_character_key(const pc_key& key);
+
 // The code page 437 character for a Unicode code point, or 0 when it has none.
 unsigned char cp437_for(char32_t c);
 

@@ -34,7 +34,10 @@ void stop_repeat(keyboard_state& k) {
     k.repeating_key = nullptr;
     k.repeating_text = nullptr;
     k.repeating_character = 0;
-    k.awaiting_character = false;
+}
+
+void type_character(display& d, unsigned char c) {
+    if (c != 0) push_key(d, std::string(1, static_cast<char>(c)));
 }
 
 void start_repeat(keyboard_state& k, double ms) {
@@ -46,8 +49,8 @@ void push_repeat(const keyboard_state& k, display& d) {
     if (k.repeating_text != nullptr) {
         push_key(d, k.repeating_text);
     } else if (k.repeating_character != 0) {
-        push_key(d, std::string(1, static_cast<char>(k.repeating_character)));
-    } else if (k.repeating_key != nullptr && !k.awaiting_character) {
+        type_character(d, k.repeating_character);
+    } else if (k.repeating_key != nullptr && k.repeating_key != k.pending_key) {
         // Each repeat is read with the modifiers held at the time, as the PC does.
         push_key(d, key_text_for(*k.repeating_key, k.held, k.num_lock, k.caps_lock));
     }
@@ -57,9 +60,10 @@ void push_repeat(const keyboard_state& k, display& d) {
 
 double repeat_time_ms(double press_ms, int n) { return press_ms + first_repeat_ms + (n - 1) * repeat_interval_ms; }
 
-void press_key(keyboard_state& k, display& d, const pc_key& key, key_modifiers held, double ms, bool awaiting_text) {
+void press_key(keyboard_state& k, display& d, const pc_key& key, key_modifiers held, double ms, bool pending) {
     if (k.repeating_key == &key) return; // the host repeating a key we already repeat
     ms = begin_event(k, d, held, ms);
+    k.pending_key = nullptr; // a key whose text never came types nothing
     // The last key pressed is the one that repeats, modifiers and locks too,
     // though they type nothing.
     stop_repeat(k);
@@ -80,8 +84,12 @@ void press_key(keyboard_state& k, display& d, const pc_key& key, key_modifiers h
         }
         k.alt_code = -1; // any other key spoils the code
     }
-    k.awaiting_character = awaiting_text;
-    if (!awaiting_text) push_key(d, key_text_for(key, held, k.num_lock, k.caps_lock));
+    if (pending) {
+        k.pending_key = &key;
+        k.pending_held = held;
+        return;
+    }
+    push_key(d, key_text_for(key, held, k.num_lock, k.caps_lock));
 }
 
 void release_key(keyboard_state& k, display& d, const pc_key& key, key_modifiers held, double ms) {
@@ -91,13 +99,30 @@ void release_key(keyboard_state& k, display& d, const pc_key& key, key_modifiers
 
 void type_host_character(keyboard_state& k, display& d, char32_t c, double ms) {
     deliver_repeats(k, d, ms);
-    const unsigned char character = cp437_for(c);
-    if (character == 0) return;
-    push_key(d, std::string(1, static_cast<char>(character)));
-    if (k.awaiting_character) {
-        k.repeating_character = character;
-        k.awaiting_character = false;
+    const pc_key* key = k.pending_key;
+    k.pending_key = nullptr;
+    if (key != nullptr && (c == (key->plain & 0xFF) || c == (key->shift & 0xFF))) {
+        push_key(d, key_text_for(*key, k.pending_held, k.num_lock, k.caps_lock));
+        return;
     }
+    const unsigned char character = cp437_for(c);
+    type_character(d, character);
+    if (key != nullptr && k.repeating_key == key) {
+        if (character != 0)
+            k.repeating_character = character;
+        else
+            stop_repeat(k);
+    }
+}
+
+void settle_pending_key(keyboard_state& k, display& d, bool by_table) {
+    const pc_key* key = k.pending_key;
+    if (key == nullptr) return;
+    k.pending_key = nullptr;
+    if (by_table)
+        push_key(d, key_text_for(*key, k.pending_held, k.num_lock, k.caps_lock));
+    else if (k.repeating_key == key)
+        stop_repeat(k);
 }
 
 void press_text_key(keyboard_state& k, display& d, const char* text, double ms) {

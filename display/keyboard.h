@@ -27,27 +27,38 @@ struct keyboard_state {
     key_modifiers held;    // as the latest event reported them
     int alt_code = -1;     // the code Alt+keypad digits have composed, -1 for none
 
+    // A character key pressed, waiting for the host's text to say what it
+    // types (type_host_character), with the modifiers held at the press.
+    const pc_key* pending_key = nullptr;
+    key_modifiers pending_held;
+
     // The key that repeats: a physical key, or a fixed text (a gamepad's).
     const pc_key* repeating_key = nullptr;
     const char* repeating_text = nullptr;
-    unsigned char repeating_character = 0; // a host character the key typed
-    bool awaiting_character = false;       // its character comes from the host's text
+    unsigned char repeating_character = 0; // a layout's character the key typed
     double pressed_ms = 0;
     int repeats_sent = 0;
     double last_ms = 0;
 };
 
 // A key went down or up at ms. A key already repeating that goes down again
-// (the host's own repeat) is ignored. With awaiting_text the key's character
-// arrives through type_host_character instead of the table (a layout's
-// letter that is not ASCII).
+// (the host's own repeat) is ignored. With pending the key types nothing yet:
+// the host's text for it decides (type_host_character), or settle_pending_key.
 void press_key(keyboard_state& k, display& d, const pc_key& key, key_modifiers held, double ms,
-               bool awaiting_text = false);
+               bool pending = false);
 void release_key(keyboard_state& k, display& d, const pc_key& key, key_modifiers held, double ms);
 
-// A character of another layout that the host typed: its code page 437
-// character, or nothing when the code page lacks it.
+// A character the host's layout typed. For a pending key, the key's own
+// character on the PC's layout (either case) means the table decides, with
+// the machine's Shift, Caps Lock and Alt; any other character is the layout's
+// (a German z on the Y key, ö, an AltGr @) and types as itself in code page
+// 437, or nothing when the code page lacks it. Without a pending key, it
+// types as itself in code page 437.
 void type_host_character(keyboard_state& k, display& d, char32_t c, double ms);
+
+// A pending key for which no text came: with by_table it types what the
+// table gives, otherwise nothing (a dead key).
+void settle_pending_key(keyboard_state& k, display& d, bool by_table);
 
 // A key that gives a fixed text and repeats as a key does (a gamepad's
 // direction). text must outlive the press.

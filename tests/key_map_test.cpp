@@ -84,26 +84,36 @@ TEST(KeyMap, ModifiersAndFullscreenToggles) {
     EXPECT_FALSE(is_fullscreen_toggle(keysym(SDL_SCANCODE_F10, KMOD_LALT)));
 }
 
-// Only a layout's characters beyond ASCII wait for the text input; everything
-// else, whatever the host's Num Lock, comes from the table at the key-down.
-TEST(KeyMap, LayoutCharactersBeyondAsciiComeFromTextInput) {
+// A character key without Ctrl waits for its text, which tells the PC's own
+// character from a layout's; everything else, whatever the host's Num Lock,
+// comes from the table at the key-down. Without text, Alt and a key whose
+// layout gives the PC's character still type the table's text.
+TEST(KeyMap, CharacterKeysWaitForTheirText) {
     const struct {
         const char* what;
         SDL_Keysym key;
-        bool expected;
+        bool waits, table_without_text;
     } cases[] = {
-        {"o umlaut", keysym(SDL_SCANCODE_SEMICOLON, KMOD_NONE, 0xF6), true},
-        {"shifted o umlaut", keysym(SDL_SCANCODE_SEMICOLON, KMOD_LSHIFT, 0xF6), true},
-        {"sharp s", keysym(SDL_SCANCODE_MINUS, KMOD_NONE, 0xDF), true},
-        {"ctrl o umlaut", keysym(SDL_SCANCODE_SEMICOLON, KMOD_LCTRL, 0xF6), false},
-        {"alt o umlaut", keysym(SDL_SCANCODE_SEMICOLON, KMOD_LALT, 0xF6), false},
-        {"ascii letter", keysym(SDL_SCANCODE_A, KMOD_NONE, 'a'), false},
-        {"a layout's z on the y key", keysym(SDL_SCANCODE_Y, KMOD_NONE, 'z'), false},
-        {"keypad", keysym(SDL_SCANCODE_KP_6, KMOD_NONE, SDLK_KP_6), false},
-        {"space", keysym(SDL_SCANCODE_SPACE, KMOD_NONE, ' '), false},
-        {"unknown key", keysym(SDL_SCANCODE_F13, KMOD_NONE, 0xE4), false},
+        {"ascii letter", keysym(SDL_SCANCODE_A, KMOD_NONE, 'a'), true, true},
+        {"shifted digit", keysym(SDL_SCANCODE_2, KMOD_LSHIFT, '2'), true, true},
+        {"a layout's z on the y key", keysym(SDL_SCANCODE_Y, KMOD_NONE, 'z'), true, false},
+        {"o umlaut", keysym(SDL_SCANCODE_SEMICOLON, KMOD_NONE, 0xF6), true, false},
+        {"alt letter", keysym(SDL_SCANCODE_Q, KMOD_RALT, 'q'), true, true},
+        {"alt o umlaut", keysym(SDL_SCANCODE_SEMICOLON, KMOD_LALT, 0xF6), true, true},
+        {"ctrl letter", keysym(SDL_SCANCODE_A, KMOD_LCTRL, 'a'), false, true},
+        {"keypad digit", keysym(SDL_SCANCODE_KP_6, KMOD_NONE, SDLK_KP_6), false, false},
+        {"keypad operator", keysym(SDL_SCANCODE_KP_PLUS, KMOD_NONE, SDLK_KP_PLUS), false, false},
+        {"the 102nd key", keysym(SDL_SCANCODE_NONUSBACKSLASH, KMOD_NONE, '<'), true, false},
+        {"space", keysym(SDL_SCANCODE_SPACE, KMOD_NONE, ' '), false, true},
+        {"tab", keysym(SDL_SCANCODE_TAB, KMOD_NONE, SDLK_TAB), false, false},
+        {"unknown key", keysym(SDL_SCANCODE_F13, KMOD_NONE, 0xE4), false, false},
     };
-    for (const auto& c : cases) EXPECT_EQ(character_from_text_input(c.key), c.expected) << c.what;
+    for (const auto& c : cases) {
+        EXPECT_EQ(character_from_text_input(c.key), c.waits) << c.what;
+        if (c.waits) {
+            EXPECT_EQ(table_when_no_text(c.key), c.table_without_text) << c.what;
+        }
+    }
 }
 
 TEST(KeyMap, TextDecodesToCodePoints) {

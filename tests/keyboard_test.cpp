@@ -353,6 +353,21 @@ TEST(Keyboard, HostCharactersAreCodePage437AndRepeat) {
     release_key(m.k, m.d, key("Semicolon"), no_modifier, 560);
     type_host_character(m.k, m.d, U'€', 700); // not in the code page
     EXPECT_EQ(m.read(), (texts{ch(0x94), ch(0x94)}));
+
+    // The key's own character, in either case, leaves it to the table: the
+    // machine's Caps Lock, not the host's, and the table's repeat.
+    press_key(m.k, m.d, key("KeyA"), no_modifier, 1000, true);
+    type_host_character(m.k, m.d, U'A', 1001);
+    deliver_repeats(m.k, m.d, 1500);
+    release_key(m.k, m.d, key("KeyA"), no_modifier, 1510);
+    // A dead key types nothing; with Alt and no text the table decides.
+    press_key(m.k, m.d, key("Backquote"), no_modifier, 2000, true);
+    settle_pending_key(m.k, m.d, false);
+    deliver_repeats(m.k, m.d, 3000);
+    release_key(m.k, m.d, key("Backquote"), no_modifier, 3000);
+    press_key(m.k, m.d, key("Digit6"), alt, 4000, true);
+    settle_pending_key(m.k, m.d, true);
+    EXPECT_EQ(m.read(), (texts{"a", "a", nul(125)}));
 }
 
 } // namespace

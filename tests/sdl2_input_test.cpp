@@ -95,18 +95,35 @@ TEST(Sdl2Input, KeysAreReadByPhysicalKeyWithTheMachinesNumLock) {
     tap(SDL_SCANCODE_NUMLOCKCLEAR, KMOD_NUM);
     tap(SDL_SCANCODE_KP_7, KMOD_NUM);
     tap(SDL_SCANCODE_KP_7, KMOD_NUM | KMOD_LSHIFT);
-    // ö on a German layout: its key-down, then its text.
-    push_key_event(SDL_KEYDOWN, SDL_SCANCODE_SEMICOLON, KMOD_NONE, 0xF6);
-    SDL_Event text{};
-    text.type = SDL_TEXTINPUT;
-    SDL_strlcpy(text.text.text, "\xc3\xb6", sizeof text.text.text);
-    SDL_PushEvent(&text);
-    push_key_event(SDL_KEYUP, SDL_SCANCODE_SEMICOLON, KMOD_NONE, 0xF6);
+    // A German layout's keys: each key-down, then its text. ö, z on the Y
+    // key, AltGr's @ on Q; a dead key types nothing and its text comes with
+    // the next key.
+    const struct {
+        SDL_Scancode scancode;
+        Uint16 mod;
+        SDL_Keycode sym;
+        const char* text;
+    } german[] = {{SDL_SCANCODE_SEMICOLON, KMOD_NONE, 0xF6, "\xc3\xb6"},
+                  {SDL_SCANCODE_Y, KMOD_NONE, 'z', "z"},
+                  {SDL_SCANCODE_Q, KMOD_RALT, 'q', "@"},
+                  {SDL_SCANCODE_GRAVE, KMOD_NONE, '^', nullptr},
+                  {SDL_SCANCODE_E, KMOD_NONE, 'e', "\xc3\xaa"}};
+    for (const auto& k : german) {
+        push_key_event(SDL_KEYDOWN, k.scancode, k.mod, k.sym);
+        if (k.text != nullptr) {
+            SDL_Event text{};
+            text.type = SDL_TEXTINPUT;
+            text.text.timestamp = SDL_GetTicks();
+            SDL_strlcpy(text.text.text, k.text, sizeof text.text.text);
+            SDL_PushEvent(&text);
+        }
+        push_key_event(SDL_KEYUP, k.scancode, k.mod, k.sym);
+    }
     // Fullscreen's keys never reach the program.
     tap(SDL_SCANCODE_F11, KMOD_NONE);
 
     EXPECT_EQ(w.read_for(200ms),
-              (texts{"6", "\x01", nul(125), "A", nul(15), "8", nul(71), "7", "\x94"}));
+              (texts{"6", "\x01", nul(125), "A", nul(15), "8", nul(71), "7", "\x94", "z", "@", "\x88"}));
 }
 
 struct virtual_pad {

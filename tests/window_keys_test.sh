@@ -70,8 +70,8 @@ until_lines ${#expected[@]}
 # A German layout's letters beyond ASCII, as code page 437 has them.
 if command -v setxkbmap >/dev/null && setxkbmap -layout de 2>/dev/null; then
     sleep 0.3 # SDL reads the new layout when X announces it
-    xdotool key --delay 30 odiaeresis ssharp Udiaeresis
-    expected+=("#148" "#225" "#154")
+    xdotool key --delay 30 odiaeresis ssharp Udiaeresis z at
+    expected+=("#148" "#225" "#154" "z" "@")
     until_lines ${#expected[@]}
     setxkbmap -layout us
 else

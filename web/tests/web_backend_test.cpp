@@ -23,7 +23,7 @@ struct key_case {
     const char* code;  // KeyboardEvent.code; in the window, the same key's scancode
     const char* key;   // KeyboardEvent.key, as the browser names it
     bool shift, ctrl, alt;
-    char32_t layout;   // a layout's character beyond ASCII, else 0
+    char32_t layout;   // a character the layout moved onto the key (its text in the window), else 0
     std::string expected;
 };
 
@@ -58,6 +58,10 @@ const key_case key_cases[] = {
     {"o umlaut", "Semicolon", "\xc3\xb6", false, false, false, U'\u00f6', "\x94"},
     {"sharp s", "Minus", "\xc3\x9f", false, false, false, U'\u00df', "\xe1"},
     {"euro sign, not in the code page", "KeyE", "\xe2\x82\xac", false, false, false, U'\u20ac', ""},
+    {"a layout's z on the y key", "KeyY", "z", false, false, false, U'z', "z"},
+    {"a layout's shifted 7", "Digit7", "/", true, false, false, U'/', "/"},
+    {"shifted letter", "KeyQ", "Q", true, false, false, 0, "Q"},
+    {"ctrl on a layout's z key", "KeyY", "z", false, true, false, U'z', "\x19"},
 };
 
 texts read_all(display& d) {
@@ -94,7 +98,9 @@ texts window_reads(const key_case& c) {
     display d(platform);
     sdl2_input input;
     push_sdl_key(input, d, SDL_KEYDOWN, c);
-    if (c.layout != 0) {
+    // The text X sends after a character key's key-down.
+    const bool ascii_character = c.key[0] > ' ' && c.key[1] == '\0' && !c.ctrl && !c.alt;
+    if (c.layout != 0 || ascii_character) {
         SDL_Event text{};
         text.type = SDL_TEXTINPUT;
         SDL_strlcpy(text.text.text, c.key, sizeof text.text.text);

@@ -39,11 +39,13 @@ key_modifiers modifiers_for(Uint16 mod) {
 
 bool character_from_text_input(const SDL_Keysym& key) {
     const pc_key* k = key_for_scancode(key.scancode);
-    if (k == nullptr || k->role == key_role::keypad || (key.mod & (KMOD_CTRL | KMOD_ALT)) != 0) return false;
-    const int plain = k->plain & 0xFF;
-    const bool character_key = plain > ' ' && plain < 0x7F && k->usage < SDL_SCANCODE_KP_DIVIDE;
+    return k != nullptr && is_character_key(*k) && (key.mod & KMOD_CTRL) == 0;
+}
+
+bool table_when_no_text(const SDL_Keysym& key) {
+    const pc_key* k = key_for_scancode(key.scancode);
     // A character key's keycode is the character its layout gives it unshifted.
-    return character_key && key.sym >= 0x80 && (key.sym & SDLK_SCANCODE_MASK) == 0;
+    return k != nullptr && ((key.mod & KMOD_ALT) != 0 || key.sym == (k->plain & 0xFF));
 }
 
 const char* direction_key(int x, int y) {
@@ -57,20 +59,26 @@ bool sdl2_input::handle(display& d, const SDL_Event& e) {
     case SDL_KEYUP: {
         // The machine repeats a held key itself; the host's repeats are dropped.
         if (e.key.repeat != 0) return true;
+        // A key's text comes straight after its key-down, if at all.
+        settle_pending_key(keyboard_, d, pending_by_table_);
         const pc_key* key = key_for_scancode(e.key.keysym.scancode);
         if (key == nullptr) return true;
         const key_modifiers held = modifiers_for(e.key.keysym.mod);
-        if (e.type == SDL_KEYDOWN)
-            press_key(keyboard_, d, *key, held, ms_for(e.key.timestamp), character_from_text_input(e.key.keysym));
-        else
+        if (e.type == SDL_KEYDOWN) {
+            const bool pending = character_from_text_input(e.key.keysym);
+            pending_by_table_ = table_when_no_text(e.key.keysym);
+            press_key(keyboard_, d, *key, held, ms_for(e.key.timestamp), pending);
+        } else {
             release_key(keyboard_, d, *key, held, ms_for(e.key.timestamp));
+        }
         return true;
     }
     case SDL_TEXTINPUT: {
-        // ASCII came with its key-down, from the table.
+        // Text for no key waiting (the keypad's digits, say) came from the
+        // table already, but for characters beyond ASCII (an input method's).
         const double ms = ms_for(e.text.timestamp);
         for_each_code_point(e.text.text, [&](char32_t c) {
-            if (c >= 0x80) type_host_character(keyboard_, d, c, ms);
+            if (c >= 0x80 || keyboard_.pending_key != nullptr) type_host_character(keyboard_, d, c, ms);
         });
         return true;
     }
@@ -84,6 +92,7 @@ bool sdl2_input::handle(display& d, const SDL_Event& e) {
 }
 
 void sdl2_input::deliver_repeats(display& d) {
+    settle_pending_key(keyboard_, d, pending_by_table_);
     if (pads_changed_) steer(d);
     ::deliver_repeats(keyboard_, d, static_cast<double>(SDL_GetTicks64()));
 }

@@ -22,10 +22,14 @@ bool is_fullscreen_toggle(const SDL_Keysym& key);
 const pc_key* key_for_scancode(SDL_Scancode s);
 key_modifiers modifiers_for(Uint16 mod);
 
-// Whether a key-down's character is left to the text input that follows it:
-// a character key whose layout gives it a character beyond ASCII (ä, ö, ß on
-// a German layout), pressed without Ctrl and Alt.
+// Whether a key-down waits for the text input that follows it to say what it
+// types: a character key (letters, digits, punctuation) without Ctrl, whose
+// character the layout may have moved (a German z on the Y key, ö, AltGr's @).
 bool character_from_text_input(const SDL_Keysym& key);
+// Whether such a key, when no text follows, types what the table gives: with
+// Alt, or when the layout gives the key the PC's own character. Otherwise it
+// is a dead key and types nothing.
+bool table_when_no_text(const SDL_Keysym& key);
 
 // The keypad digit of a direction (x and y each -1, 0 or 1, y down), or
 // nullptr at rest.
@@ -64,6 +68,7 @@ private:
 
     keyboard_state keyboard_;
     std::array<pad, 8> pads_{};
+    bool pending_by_table_ = false; // for the keyboard's pending key
     const char* pad_direction_ = nullptr;
     bool pads_changed_ = false;
     double pads_changed_ms_ = 0;

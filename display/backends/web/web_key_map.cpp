@@ -23,14 +23,23 @@ void deliver_browser_key(keyboard_state& k, display& d, const browser_key& e) {
     const char32_t character = single_character(e.key);
     // Browsers report AltGr as Ctrl and Alt on some systems; it types the
     // layout's character, not a PC combination.
-    const key_modifiers held = e.alt_graph ? key_modifiers{e.shift, false, false}
-                                           : key_modifiers{e.shift, e.ctrl, e.alt};
-    const bool layout_character =
-        character >= 0x20 && ((character >= 0x80 && !held.ctrl && !held.alt) || e.alt_graph || key == nullptr);
-    if (!e.down) {
-        if (key != nullptr) release_key(k, d, *key, held, e.time_ms);
+    const key_modifiers held =
+        e.alt_graph ? key_modifiers{e.shift, false, false} : key_modifiers{e.shift, e.ctrl, e.alt};
+    if (key == nullptr) {
+        if (e.down && character >= 0x20) type_host_character(k, d, character, e.time_ms);
         return;
     }
-    if (key != nullptr) press_key(k, d, *key, held, e.time_ms, layout_character);
-    if (layout_character) type_host_character(k, d, character, e.time_ms);
+    if (!e.down) {
+        release_key(k, d, *key, held, e.time_ms);
+        return;
+    }
+    // A character key's character says whether the layout moved it; without
+    // one (a dead key) it types nothing, but with Alt the table decides.
+    const bool pending = is_character_key(*key) && !held.ctrl;
+    press_key(k, d, *key, held, e.time_ms, pending);
+    if (!pending) return;
+    if (character >= 0x20)
+        type_host_character(k, d, character, e.time_ms);
+    else
+        settle_pending_key(k, d, held.alt);
 }

@@ -22,8 +22,9 @@ struct browser_key {
     double time_ms = 0;     // performance.now()
 };
 
-// Hands the record to the keyboard: a press or release of the table's key,
-// or, for a character of the layout beyond ASCII (or one typed with AltGr),
-// that character in code page 437. A record whose code the table lacks types
+// Hands the record to the keyboard: a press or release of the table's key.
+// A character key without Ctrl types the PC's character when KeyboardEvent.key
+// is that key's own, else the layout's character in code page 437 (a German
+// z on the Y key, ö, AltGr's @). A record whose code the table lacks types
 // its character, if it has one.
 void deliver_browser_key(keyboard_state& k, display& d, const browser_key& e);
