@@ -34,8 +34,9 @@ constexpr int ticks_per_day = 1573040; // the tick count starts again at 0 after
 constexpr int drawing_colour = -1;
 constexpr float default_aspect = 0.73f;
 
-// The text cursor is on this long, then off as long.
-constexpr int cursor_blink_ms = 270;
+// The text cursor is on this long, then off as long: the PC's hardware cursor
+// blinks 8 frames on and 8 off at 60 Hz.
+constexpr int cursor_blink_ms = 133;
 
 constexpr char escape_key[] = "\x1b";
 constexpr int key_buffer_size = 15;

@@ -6,6 +6,8 @@
 #include <charconv>
 #include <cstdio>
 
+#include "key_table.h"
+
 namespace {
 
 struct named_key {
@@ -48,12 +50,50 @@ std::optional<std::string> key_text_for_code(std::string_view name) {
     return std::string(1, static_cast<char>(code));
 }
 
+struct modifier_prefix {
+    const char* prefix;
+    key_modifiers held;
+};
+
+constexpr modifier_prefix modifier_prefixes[] = {
+    {"shift+", {true, false, false}},
+    {"ctrl+", {false, true, false}},
+    {"alt+", {false, false, true}},
+};
+
+// "ctrl+a", "alt+6", "shift+tab": a key of the keyboard's table with one
+// modifier, read as the machine reads it at start (Num Lock on, Caps Lock off).
+std::optional<std::string> key_text_for_combination(std::string_view name) {
+    for (const modifier_prefix& m : modifier_prefixes) {
+        const std::string_view prefix = m.prefix;
+        if (name.substr(0, prefix.size()) != prefix) continue;
+        const pc_key* key = find_key_by_name(name.substr(prefix.size()));
+        if (key == nullptr) return std::nullopt;
+        std::string text = key_text_for(*key, m.held, true, false);
+        if (text.empty()) return std::nullopt;
+        return text;
+    }
+    return std::nullopt;
+}
+
+// The combination that gives the key text, or "".
+std::string combination_name_for_text(std::string_view text) {
+    if (text.empty()) return {};
+    for (const pc_key& key : pc_keys()) {
+        if (key.name == nullptr) continue;
+        for (const modifier_prefix& m : modifier_prefixes)
+            if (key_text_for(key, m.held, true, false) == text) return m.prefix + std::string(key.name);
+    }
+    return {};
+}
+
 } // namespace
 
 std::optional<std::string> key_text_for_name(std::string_view name) {
     for (const named_key& k : named_keys)
         if (name == k.name) return std::string(k.text, k.length);
     if (name.size() == 1 && is_plain_character(name[0])) return std::string(name);
+    if (auto text = key_text_for_combination(name)) return text;
     return key_text_for_code(name);
 }
 
@@ -61,6 +101,7 @@ std::string key_name_for_text(std::string_view key) {
     for (const named_key& k : named_keys)
         if (key == std::string_view(k.text, k.length)) return k.name;
     if (key.size() == 1 && is_plain_character(key[0])) return std::string(key);
+    if (std::string name = combination_name_for_text(key); !name.empty()) return name;
     if (key.size() == 1) return "#" + std::to_string(static_cast<unsigned char>(key[0]));
     if (key.size() == 2 && key[0] == '\0' && key[1] != '\0')
         return "#0." + std::to_string(static_cast<unsigned char>(key[1]));

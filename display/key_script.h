@@ -23,13 +23,15 @@ constexpr int max_script_pass = 100000000;
 
 // The key text a key name stands for: "space", "esc", "up", "f1", ..., one
 // printable character other than blank, comma and colon, "comma", "colon",
-// "#N" for the one-character key of code N (0 to 255) or "#0.N" for NUL and
-// scan code N (1 to 255).
+// a key with one modifier as the PC's keyboard reads it ("shift+tab",
+// "ctrl+a", "alt+6", "ctrl+left", "alt+f10"), "#N" for the one-character key
+// of code N (0 to 255) or "#0.N" for NUL and scan code N (1 to 255).
 std::optional<std::string> key_text_for_name(std::string_view name);
 
-// A name that key_text_for_name turns back into exactly this key text; every
-// key text of one character, or of NUL and a non-NUL byte, has one. Empty for
-// anything else.
+// A name that key_text_for_name turns back into exactly this key text, in
+// words where a key gives it ("ctrl+a" rather than "#1"); every key text of
+// one character, or of NUL and a non-NUL byte, has one. Empty for anything
+// else.
 std::string key_name_for_text(std::string_view key);
 
 // Items separated by blanks, commas or line ends: KEY (typed ahead) or N:KEY

@@ -38,6 +38,17 @@ foreach(demo demo_a demo_b)
 endforeach()
 add_test(NAME no_display COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/no_display_test.sh $<TARGET_FILE:demo_a> $<TARGET_FILE:demo_b>)
 
+# Real X key events against the texts a program reads (key_probe prints them).
+add_executable(key_probe ${CMAKE_CURRENT_LIST_DIR}/key_probe.cpp)
+target_link_libraries(key_probe PRIVATE display_sdl2)
+add_test(NAME window_keys COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/window_keys_test.sh $<TARGET_FILE:key_probe>)
+set_tests_properties(window_keys PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 120)
+
+# The backend's keyboard and game controller input on the dummy video driver.
+add_executable(sdl2_input_tests ${CMAKE_CURRENT_LIST_DIR}/sdl2_input_test.cpp)
+target_link_libraries(sdl2_input_tests PRIVATE display_sdl2 GTest::gtest_main)
+gtest_discover_tests(sdl2_input_tests PROPERTIES TIMEOUT 60)
+
 # The backend's tick waits on scripted clocks, on SDL's dummy video driver.
 add_executable(sdl2_clock_tests ${CMAKE_CURRENT_LIST_DIR}/sdl2_clock_test.cpp)
 target_link_libraries(sdl2_clock_tests PRIVATE display_sdl2 GTest::gtest_main)

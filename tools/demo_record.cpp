@@ -54,10 +54,11 @@ void catch_stop_signals() {
     }
 }
 
-// How long a GIF shows the title page, with the cursor blinking as on the
-// screen.
+// How long a GIF shows the title page, with the cursor blinking: eight
+// frames of 27 hundredths, 2.16 s, as the GIF has always had them. The screen
+// blinks twice as fast (cursor_blink_ms).
 constexpr int title_blinks = 4;
-constexpr double cursor_blink_seconds = cursor_blink_ms / 1000.0;
+constexpr double cursor_blink_seconds = 0.27;
 
 // A demo as the recorder drives it: start-up, one pass at a time, and the
 // state the trace shows after a pass.

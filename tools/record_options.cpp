@@ -42,6 +42,7 @@ const char record_usage[] =
     "  --help            this text;  --version  the version\n"
     "Keys: space esc enter tab backspace up down left right home end pgup pgdn ins del\n"
     "      f1 .. f10, comma colon, one other printable character other than blank,\n"
+    "      shift+KEY ctrl+KEY alt+KEY as a PC reads them (ctrl+a, alt+6, shift+tab),\n"
     "      #N for the key of character code N, #0.N for NUL and scan code N.\n"
     "Example: demo_record a --clock 1000 --keys \"space 5:6 6:6 7:8\" --passes 40 --out run\n";
 

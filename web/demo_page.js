@@ -1,5 +1,5 @@
 // The page around a compiled demo: the canvas that shows the 640 x 350 screen
-// at 4:3, the keyboard queue, the "Run again" control and the page's state.
+// at 4:3, the key queue, the "Run again" control and the page's state.
 // The compiled program (DEMO.js, loaded after this file) finds it all as
 // Module.page and calls run_demo through Module.
 //
@@ -65,15 +65,39 @@ var Module = (function () {
     compose();
   }
 
-  // Key events wait here until the program polls; the program maps them.
+  // Key presses and releases wait here until the program polls; the program
+  // maps them by physical key. Each record is { type: 'down' | 'up', code,
+  // key, shift, ctrl, alt, altGraph, time } with time on performance.now()'s
+  // clock; queueKey is the one way in.
   const keys = [];
   const keyQueueLimit = 64;
   let state = 'loading';
+
+  // A full queue drops presses but never releases, so no key stays held.
+  function queueKey(record) {
+    if (record.type === 'up' || keys.length < keyQueueLimit) keys.push(record);
+  }
 
   function toggleFullscreen() {
     if (document.fullscreenElement) document.exitFullscreen();
     else if (document.documentElement.requestFullscreen) document.documentElement.requestFullscreen();
   }
+
+  function keyRecord(type, e) {
+    return {
+      type,
+      code: e.code,
+      key: e.key,
+      shift: e.shiftKey,
+      ctrl: e.ctrlKey,
+      alt: e.altKey,
+      altGraph: Boolean(e.getModifierState && e.getModifierState('AltGraph')),
+      time: e.timeStamp > 0 ? e.timeStamp : performance.now(),
+    };
+  }
+
+  // The keys the program saw go down and has not seen come up.
+  const held = new Set();
 
   window.addEventListener('keydown', (e) => {
     const isEnter = e.code === 'Enter' || e.code === 'NumpadEnter';
@@ -82,21 +106,29 @@ var Module = (function () {
       if (!e.repeat) toggleFullscreen();
       return;
     }
-    // The browser keeps its own shortcuts; AltGr still types characters.
-    const altGraph = e.getModifierState && e.getModifierState('AltGraph');
-    if ((e.ctrlKey || e.altKey || e.metaKey) && !altGraph) return;
-    if (e.code === 'F11' || e.code === 'F12') return;
+    // The browser keeps F11, F12 and the Meta key's shortcuts.
+    if (e.metaKey || e.code === 'F11' || e.code === 'F12') return;
     // Once the program has ended the keys work the page's own controls.
     if (state !== 'loading' && state !== 'running' && state !== 'held') return;
     e.preventDefault();
-    if (keys.length < keyQueueLimit) {
-      keys.push({
-        key: e.key,
-        code: e.code,
-        numLock: e.getModifierState ? e.getModifierState('NumLock') : false,
-        shift: e.shiftKey,
-      });
-    }
+    // The emulated keyboard repeats a held key itself.
+    if (e.repeat) return;
+    held.add(e.code);
+    queueKey(keyRecord('down', e));
+  });
+
+  window.addEventListener('keyup', (e) => {
+    if (!held.delete(e.code)) return;
+    e.preventDefault();
+    queueKey(keyRecord('up', e));
+  });
+
+  // A page that loses the focus hears no more releases: its held keys are let go.
+  window.addEventListener('blur', () => {
+    const time = performance.now();
+    for (const code of held)
+      queueKey({ type: 'up', code, key: '', shift: false, ctrl: false, alt: false, altGraph: false, time });
+    held.clear();
   });
 
   function setState(next, detail) {
@@ -108,8 +140,8 @@ var Module = (function () {
     if (over) runAgain.focus();
   }
 
+  // Keys typed while the page loads stay queued for the program.
   function run() {
-    keys.length = 0;
     controls.hidden = true;
     Promise.resolve(Module.ccall('run_demo', null, ['number', 'number'], [clockTicks, passes], { async: true }))
       .catch((error) => setState('failed', String(error)));
@@ -120,7 +152,7 @@ var Module = (function () {
   });
 
   return {
-    page: { show, takeKey: () => keys.shift(), setState, picture },
+    page: { show, takeKey: () => keys.shift(), queueKey, setState, picture },
     onRuntimeInitialized: run,
     onAbort: (what) => setState('failed', String(what)),
     print: (text) => console.log(text),

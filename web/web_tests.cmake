@@ -3,7 +3,7 @@
 add_executable(web_backend_tests
   ${CMAKE_CURRENT_LIST_DIR}/tests/web_backend_test.cpp
   ${PROJECT_SOURCE_DIR}/display/backends/web/web_key_map.cpp)
-target_include_directories(web_backend_tests PRIVATE ${PROJECT_SOURCE_DIR}/display/backends/web)
+target_include_directories(web_backend_tests PRIVATE ${PROJECT_SOURCE_DIR}/display/backends/web ${PROJECT_SOURCE_DIR}/tests)
 target_link_libraries(web_backend_tests PRIVATE display display_sdl2 GTest::gtest_main)
 gtest_discover_tests(web_backend_tests)
 

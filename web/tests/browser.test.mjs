@@ -124,6 +124,26 @@ async function pressKeypadDigit(page, digit) {
   await cdp.detach();
 }
 
+// The keypad's navigation keys as a host with Num Lock off names them.
+const numLockOff = {
+  Numpad6: { key: 'ArrowRight', windowsVirtualKeyCode: 39 },
+  Numpad7: { key: 'Home', windowsVirtualKeyCode: 36 },
+  NumLock: { key: 'NumLock', windowsVirtualKeyCode: 144 },
+};
+
+// A key event of the physical key code through Chromium's input pipeline;
+// modifiers as CDP counts them: Alt 1, Ctrl 2, Shift 8.
+async function sendKey(page, type, code, modifiers = 0) {
+  const cdp = await page.context().newCDPSession(page);
+  await cdp.send('Input.dispatchKeyEvent', { type, code, location: code.startsWith('Num') ? 3 : 0, modifiers, ...numLockOff[code] });
+  await cdp.detach();
+}
+
+async function tapKey(page, code, modifiers = 0) {
+  await sendKey(page, 'rawKeyDown', code, modifiers);
+  await sendKey(page, 'keyUp', code, modifiers);
+}
+
 // Columns 233 to 406 lie inside the band on every row and columns left of
 // 193 or right of 446 never do, however it sways.
 function bandShown(colours, stripes) {
@@ -209,14 +229,15 @@ describe('the web pages', () => {
       assert.ok(startLeft > 193 && startLeft < 446, `the sprite starts at column ${startLeft}`);
 
       // demo_a moves 2 pixels for each "6" it reads; demo_b keeps moving
-      // while the key is in effect. Playwright's own Numpad6 has Num Lock
-      // off: the right arrow, "\0M", which demo_a does not steer with.
+      // while the key is in effect. The machine's Num Lock is on whatever the
+      // browser's, so Playwright's own Numpad6 steers too.
+      let presses = 5;
       if (demo.letter === 'a') {
         await page.keyboard.press('Numpad6');
         await page.keyboard.press('Numpad6');
+        presses += 2;
       }
-      const presses = 5;
-      for (let i = 0; i < presses; ++i) await pressKeypadDigit(page, 6);
+      for (let i = 0; i < 5; ++i) await pressKeypadDigit(page, 6);
       if (demo.letter === 'a') {
         await waitForScreen(page, (c) => spriteLeft(c, demo.sprite) === startLeft + 2 * presses, 'the sprite to move');
         await page.waitForTimeout(500);
@@ -236,6 +257,67 @@ describe('the web pages', () => {
       await finish(opened);
     });
   }
+
+  test('demo_a: the keypad with the host\'s Num Lock off, the machine\'s Num Lock, and a key held 2.5 s', async () => {
+    const demo = demos[0];
+    const opened = await openDemo(demo.name);
+    const { page } = opened;
+    await page.keyboard.press('Space');
+    const left = async () => spriteLeft(await screenColours(page), demo.sprite);
+    const moved = (to, what) => waitForScreen(page, (c) => spriteLeft(c, demo.sprite) === to, what);
+    await waitForScreen(page, (c) => bandShown(c, demo.stripes), 'the stripe band');
+    let x = await left();
+
+    // The host names the keys ArrowRight and Home; the machine reads 6 and 7.
+    await tapKey(page, 'Numpad6');
+    await moved((x += 2), 'keypad 6 to move the sprite right');
+    await tapKey(page, 'Numpad7');
+    await moved((x -= 2), 'keypad 7 to move the sprite up and left');
+    // The machine's Num Lock off: keypad 6 is the right arrow, Shift+keypad 6 the digit.
+    await tapKey(page, 'NumLock');
+    await tapKey(page, 'Numpad6');
+    await tapKey(page, 'Numpad6', 8);
+    await moved((x += 2), 'Shift+keypad 6 to move the sprite');
+    await page.waitForTimeout(300);
+    assert.equal(await left(), x, 'keypad 6 with the machine\'s Num Lock off moved the sprite');
+    await tapKey(page, 'NumLock');
+
+    // Held 2.5 s: the press and a repeat every 91.7 ms from 0.5 s on, about
+    // 23 moves; once let go the sprite stops within a pass.
+    const start = Date.now();
+    await sendKey(page, 'rawKeyDown', 'Numpad6');
+    await page.waitForTimeout(2500);
+    await sendKey(page, 'keyUp', 'Numpad6');
+    const heldMs = Date.now() - start;
+    await page.waitForTimeout(200);
+    const steps = ((await left()) - x) / 2;
+    const most = 2 + Math.floor((heldMs - 500) / (1000 / 10.9));
+    assert.ok(steps >= 18 && steps <= most, `held ${heldMs} ms: ${steps} steps, expected 18 to ${most}`);
+    const stopped = await left();
+    await page.waitForTimeout(500);
+    assert.equal(await left(), stopped, 'the sprite ran on after the key was let go');
+    await finish(opened);
+  });
+
+  test('demo_b: Ctrl+A, Alt+6, Shift+Tab, Ctrl+Left and Shift+F1 stop the walking figure', async () => {
+    const demo = demos[1];
+    const opened = await openDemo(demo.name);
+    const { page } = opened;
+    await page.keyboard.press('Space');
+    await waitForScreen(page, (c) => bandShown(c, demo.stripes), 'the stripe band');
+    const left = async () => spriteLeft(await screenColours(page), demo.sprite);
+    for (const combination of ['Control+a', 'Alt+6', 'Shift+Tab', 'Control+ArrowLeft', 'Shift+F1']) {
+      await page.keyboard.press('Digit6');
+      const from = await left();
+      await waitForScreen(page, (c) => spriteLeft(c, demo.sprite) >= from + 6, 'the figure to walk');
+      await page.keyboard.press(combination);
+      await page.waitForTimeout(200);
+      const stopped = await left();
+      await page.waitForTimeout(400);
+      assert.equal(await left(), stopped, `the figure walked on after ${combination}`);
+    }
+    await finish(opened);
+  });
 
   // Each clock seeds the particles differently; the second is near the day's end.
   const fixedRuns = [

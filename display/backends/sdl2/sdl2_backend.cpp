@@ -141,6 +141,7 @@ sdl2_backend::sdl2_backend(std::string title, backend_clock& clocks)
     : title_(std::move(title)), clocks_(&clocks), started_(clocks.monotonic_now()) {}
 
 sdl2_backend::~sdl2_backend() {
+    input_.close_controllers();
     presenter_.reset(); // its textures go before the renderer
     if (renderer_) SDL_DestroyRenderer(renderer_);
     if (window_) SDL_DestroyWindow(window_);
@@ -166,6 +167,8 @@ bool sdl2_backend::open(std::string& error) {
         return false;
     }
     sdl_started_ = true;
+    // Without controllers, or without the subsystem, the keyboard still works.
+    SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER);
     const char* driver = SDL_GetCurrentVideoDriver();
     if (driver == nullptr || (is_fallback_driver(driver) && !asked_for)) {
         error = no_display(driver ? std::string("only the ") + driver + " driver, which shows nothing, started" : sdl_error());
@@ -261,12 +264,9 @@ void sdl2_backend::handle_event(display& d, const SDL_Event& e) {
     case SDL_KEYDOWN:
         if (is_fullscreen_toggle(e.key.keysym)) {
             if (e.key.repeat == 0) toggle_fullscreen();
-        } else if (const auto key = key_text_for_keydown(e.key.keysym)) {
-            push_key(d, *key);
+        } else {
+            input_.handle(d, e);
         }
-        break;
-    case SDL_TEXTINPUT:
-        for (const std::string& key : key_texts_for_text_input(e.text.text)) push_key(d, key);
         break;
     case SDL_WINDOWEVENT:
         switch (e.window.event) {
@@ -291,7 +291,7 @@ void sdl2_backend::handle_event(display& d, const SDL_Event& e) {
         redraw_ = true;
         break;
     }
-    default: break;
+    default: input_.handle(d, e); break;
     }
 }
 
@@ -312,6 +312,7 @@ int sdl2_backend::drain_events(display& d) {
         ++count;
         handle_event(d, e);
     }
+    input_.deliver_repeats(d);
     return count;
 }
 
@@ -322,6 +323,9 @@ int sdl2_backend::sleep_until(display& d, clock::time_point until) {
         const auto phase = (now - started_) / cursor_half_period;
         until = std::min(until, started_ + (phase + 1) * cursor_half_period);
     }
+    // And for a held key's next repeat.
+    if (const auto repeat_ms = input_.ms_to_next_repeat())
+        until = std::min(until, now + std::chrono::milliseconds(*repeat_ms));
     int count = 0;
     if (until > now) {
         // SDL pumps before it sleeps and returns at once if anything is
@@ -331,6 +335,8 @@ int sdl2_backend::sleep_until(display& d, clock::time_point until) {
         if (SDL_WaitEventTimeout(&e, static_cast<int>(ms)) != 0) {
             handle_event(d, e);
             count = 1 + drain_events(d);
+        } else {
+            input_.deliver_repeats(d);
         }
     } else {
         count = drain_events(d);
@@ -342,8 +348,9 @@ int sdl2_backend::sleep_until(display& d, clock::time_point until) {
 
 void sdl2_backend::poll_events(display& d) {
     const clock::time_point start = monotonic_now();
-    const bool waiting_loop = last_poll_empty_ && !core_presented_ && d.version == last_poll_version_ &&
-                              start - last_poll_end_ < quick_succession;
+    // Keys already in the buffer are read at once, not after a sleep.
+    const bool waiting_loop = last_poll_empty_ && d.key_count == 0 && !core_presented_ &&
+                              d.version == last_poll_version_ && start - last_poll_end_ < quick_succession;
     core_presented_ = false;
 
     int count = 0;

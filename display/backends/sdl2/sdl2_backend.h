@@ -13,6 +13,7 @@
 #include "backend.h"
 #include "backend_clock.h"
 #include "display.h"
+#include "key_map.h"
 #include "sdl2_presenter.h"
 
 class sdl2_backend : public backend {
@@ -63,6 +64,7 @@ private:
     SDL_Window* window_ = nullptr;
     SDL_Renderer* renderer_ = nullptr;
     std::unique_ptr<sdl2_presenter> presenter_; // made with the first textures
+    sdl2_input input_;
 
     clock::time_point started_;
     std::uint64_t shown_version_ = 0;

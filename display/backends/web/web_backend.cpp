@@ -26,14 +26,15 @@ EM_JS(void, page_show, (const std::uint32_t* rgba, int width, int height), {
     Module.page.show(new Uint8ClampedArray(HEAPU8.buffer, rgba, width * height * 4), width, height);
 });
 
-// The oldest key event the page has queued, or -1 when none is waiting:
-// bit 0 is Num Lock, bit 1 Shift.
-EM_JS(int, page_take_key, (char* key, char* code, int field_size), {
+// The oldest key record the page has queued, or -1 when none is waiting:
+// bit 0 is a press (else a release), bits 1 to 4 Shift, Ctrl, Alt and AltGr.
+EM_JS(int, page_take_key, (char* key, char* code, int field_size, double* time_ms), {
     const e = Module.page.takeKey();
     if (!e) return -1;
-    stringToUTF8(e.key, key, field_size);
-    stringToUTF8(e.code, code, field_size);
-    return (e.numLock ? 1 : 0) | (e.shift ? 2 : 0);
+    stringToUTF8(String(e.key || ""), key, field_size);
+    stringToUTF8(String(e.code || ""), code, field_size);
+    HEAPF64[time_ms >> 3] = typeof e.time === "number" ? e.time : performance.now();
+    return (e.type === "up" ? 0 : 1) | (e.shift ? 2 : 0) | (e.ctrl ? 4 : 0) | (e.alt ? 8 : 0) | (e.altGraph ? 16 : 0);
 });
 
 EM_JS(double, page_seconds_since_midnight, (), {
@@ -86,13 +87,13 @@ int web_backend::deliver_keys(display& d) {
     int count = 0;
     char key[key_field_size];
     char code[key_field_size];
-    for (int flags; (flags = page_take_key(key, code, key_field_size)) >= 0;) {
-        const browser_key k{key, code, (flags & 1) != 0, (flags & 2) != 0};
-        if (const auto text = key_text_for_browser_key(k)) {
-            push_key(d, *text);
-            ++count;
-        }
+    double time_ms = 0;
+    for (int flags; (flags = page_take_key(key, code, key_field_size, &time_ms)) >= 0; ++count) {
+        const browser_key e{(flags & 1) != 0, code,          key, (flags & 2) != 0, (flags & 4) != 0,
+                            (flags & 8) != 0, (flags & 16) != 0, time_ms};
+        deliver_browser_key(keyboard_, d, e);
     }
+    deliver_repeats(keyboard_, d, emscripten_get_now());
     return count;
 }
 

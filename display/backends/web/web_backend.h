@@ -1,5 +1,5 @@
 // A backend for a web page, built with Emscripten: the page's canvas shows
-// the screen, its keydown events are the keyboard and the browser's local
+// the screen, its key presses and releases are the keyboard and the browser's local
 // time is the tick clock. Waits sleep through Asyncify, so the page stays
 // live while the program waits or polls. The page side is web/demo_page.js.
 #pragma once
@@ -13,6 +13,7 @@
 
 #include "backend.h"
 #include "display.h"
+#include "keyboard.h"
 
 struct web_options {
     // The tick count at start. With it, time passes only inside waits, as on
@@ -47,6 +48,7 @@ private:
     web_options options_;
     int virtual_ticks_ = 0;
     int waits_ = 0;
+    keyboard_state keyboard_;
 
     std::unique_ptr<page> picture_ = std::make_unique<page>();
     std::vector<std::uint32_t> rgba_ = std::vector<std::uint32_t>(page_width * page_height);

@@ -1,60 +1,45 @@
 #include "web_key_map.h"
 
-#include <array>
-#include <utility>
+#include "display.h"
 
 namespace {
 
-using code_entry = std::pair<std::string_view, int>;
-
-std::string extended(int scan_code) { return std::string{'\0', static_cast<char>(scan_code)}; }
-
-std::optional<int> find_code(std::string_view code, const auto& table) {
-    for (const auto& [name, scan_code] : table)
-        if (name == code) return scan_code;
-    return std::nullopt;
-}
-
-constexpr std::array<code_entry, 20> extended_keys{{
-    {"Home", 71},     {"ArrowUp", 72},   {"PageUp", 73}, {"ArrowLeft", 75}, {"ArrowRight", 77},
-    {"End", 79},      {"ArrowDown", 80}, {"PageDown", 81}, {"Insert", 82},  {"Delete", 83},
-    {"F1", 59},       {"F2", 60},        {"F3", 61},     {"F4", 62},        {"F5", 63},
-    {"F6", 64},       {"F7", 65},        {"F8", 66},     {"F9", 67},        {"F10", 68},
-}};
-
-// The navigation key printed on a keypad key, as its PC scan code.
-constexpr std::array<code_entry, 11> keypad_legends{{
-    {"Numpad7", 71}, {"Numpad8", 72}, {"Numpad9", 73}, {"Numpad4", 75}, {"Numpad5", 76}, {"Numpad6", 77},
-    {"Numpad1", 79}, {"Numpad2", 80}, {"Numpad3", 81}, {"Numpad0", 82}, {"NumpadDecimal", 83},
-}};
-
-bool is_printable(std::string_view key) {
-    return key.size() == 1 && static_cast<unsigned char>(key[0]) >= 32 && static_cast<unsigned char>(key[0]) <= 126;
-}
-
-// A keypad key whose event names no character: Num Lock decides, and Shift
-// inverts it as on the PC.
-std::string keypad_by_lock_state(const browser_key& k, int scan_code) {
-    if (k.num_lock == k.shift) return extended(scan_code);
-    if (k.code == "NumpadDecimal") return ".";
-    return std::string(1, k.code.back());
+// The one character KeyboardEvent.key holds, or 0 for a key name ("Shift",
+// "ArrowRight", "Dead") or an empty key.
+char32_t single_character(const char* key) {
+    char32_t found = 0;
+    int count = 0;
+    for_each_code_point(key, [&](char32_t c) {
+        found = c;
+        ++count;
+    });
+    return count == 1 ? found : 0;
 }
 
 } // namespace
 
-std::optional<std::string> key_text_for_browser_key(const browser_key& k) {
-    if (k.code == "Enter" || k.code == "NumpadEnter") return "\r";
-    if (k.code == "Escape") return "\x1b";
-    if (k.code == "Tab") return "\t";
-    if (k.code == "Backspace") return "\b";
-    if (const auto scan_code = find_code(k.code, extended_keys)) return extended(*scan_code);
-    if (const auto scan_code = find_code(k.code, keypad_legends)) {
-        // The browser has already applied Num Lock and Shift when it names a
-        // character or a navigation key; only an unnamed key needs the state.
-        if (is_printable(k.key)) return std::string(k.key);
-        if (k.key.empty() || k.key == "Unidentified") return keypad_by_lock_state(k, *scan_code);
-        return extended(*scan_code);
+void deliver_browser_key(keyboard_state& k, display& d, const browser_key& e) {
+    const pc_key* key = find_key_by_code(e.code);
+    const char32_t character = single_character(e.key);
+    // Browsers report AltGr as Ctrl and Alt on some systems; it types the
+    // layout's character, not a PC combination.
+    const key_modifiers held =
+        e.alt_graph ? key_modifiers{e.shift, false, false} : key_modifiers{e.shift, e.ctrl, e.alt};
+    if (key == nullptr) {
+        if (e.down && character >= 0x20) type_host_character(k, d, character, e.time_ms);
+        return;
     }
-    if (is_printable(k.key)) return std::string(k.key);
-    return std::nullopt;
+    if (!e.down) {
+        release_key(k, d, *key, held, e.time_ms);
+        return;
+    }
+    // A character key's character says whether the layout moved it; without
+    // one (a dead key) it types nothing, but with Alt the table decides.
+    const bool pending = is_character_key(*key) && !held.ctrl;
+    press_key(k, d, *key, held, e.time_ms, pending);
+    if (!pending) return;
+    if (character >= 0x20)
+        type_host_character(k, d, character, e.time_ms);
+    else
+        settle_pending_key(k, d, held.alt);
 }
