@@ -1,7 +1,5 @@
 #include "sdl2_backend.h"
 
-#include <SDL_opengl.h>
-
 #include <algorithm>
 #include <cmath>
 #include <csignal>
@@ -13,7 +11,6 @@
 #include "backend_math.h"
 #include "printable.h"
 #include "key_map.h"
-#include "renderer_choice.h"
 
 namespace {
 
@@ -26,6 +23,22 @@ constexpr std::chrono::milliseconds cursor_half_period{cursor_blink_ms};
 // for a key in a loop; the next such poll sleeps up to idle_wait.
 constexpr auto quick_succession = 5ms;
 constexpr auto idle_wait = 250ms;
+
+// SDL's event wait counts whole milliseconds and may wake a millisecond or
+// more late; this close to a tick boundary the wait sleeps on the system's
+// own clock instead, to the boundary itself.
+constexpr auto final_stretch = 2ms;
+
+// Sleeps for the duration, to an absolute time on the monotonic clock so a
+// late start does not add to it. A signal ends it early.
+void sleep_exactly(std::chrono::nanoseconds duration) {
+    timespec at{};
+    clock_gettime(CLOCK_MONOTONIC, &at);
+    const long long ns = static_cast<long long>(at.tv_nsec) + duration.count();
+    at.tv_sec += static_cast<time_t>(ns / 1000000000);
+    at.tv_nsec = static_cast<long>(ns % 1000000000);
+    clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &at, nullptr);
+}
 
 class system_clocks : public backend_clock {
 public:
@@ -115,23 +128,6 @@ std::string sdl_error() { return SDL_GetError(); }
 
 } // namespace
 
-// An OpenGL driver that rasterises on the processor (a virtual machine, a
-// remote session, Xvfb) costs several times what SDL's own software renderer
-// does for this picture.
-bool is_processor_opengl(SDL_Renderer* renderer) {
-    SDL_RendererInfo info{};
-    if (SDL_GetRendererInfo(renderer, &info) != 0 || std::strncmp(info.name, "opengl", 6) != 0) return false;
-    if (SDL_GL_GetCurrentContext() == nullptr) return false;
-    using get_string_function = const GLubyte*(APIENTRY*)(GLenum);
-    const auto get_string = reinterpret_cast<get_string_function>(SDL_GL_GetProcAddress("glGetString"));
-    if (get_string == nullptr) return false;
-    const auto* name = reinterpret_cast<const char*>(get_string(GL_RENDERER));
-    if (name == nullptr) return false;
-    for (const char* soft : {"llvmpipe", "softpipe", "Software Rasterizer", "SWR"})
-        if (std::strstr(name, soft) != nullptr) return true;
-    return false;
-}
-
 backend_clock& machine_clock() {
     static system_clocks clocks;
     return clocks;
@@ -142,8 +138,7 @@ sdl2_backend::sdl2_backend(std::string title, backend_clock& clocks)
 
 sdl2_backend::~sdl2_backend() {
     input_.close_controllers();
-    presenter_.reset(); // its textures go before the renderer
-    if (renderer_) SDL_DestroyRenderer(renderer_);
+    presenter_.reset();
     if (window_) SDL_DestroyWindow(window_);
     if (sdl_started_) SDL_Quit();
     if (hangup_handled_) std::signal(SIGHUP, SIG_DFL);
@@ -162,6 +157,10 @@ bool sdl2_backend::open(std::string& error) {
         }
         SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
     }
+    // The window's surface goes straight to the window system: through
+    // OpenGL it costs many times more, and on a processor-rasterised driver
+    // making the context alone takes longer than the rest of the start.
+    SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_DEFAULT);
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
         error = asked_for ? "cannot start SDL video: " + sdl_error() : no_display(sdl_error());
         return false;
@@ -199,31 +198,15 @@ bool sdl2_backend::open(std::string& error) {
     if (const extent desktop = desktop_extent(); desktop.w > 0 && desktop.h > 0)
         SDL_SetWindowMaximumSize(window_, desktop.w, desktop.h);
 
-    renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_TARGETTEXTURE);
-    const char* chosen_renderer = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
-    if (renderer_ != nullptr && (chosen_renderer == nullptr || *chosen_renderer == '\0') &&
-        is_processor_opengl(renderer_)) {
-        SDL_DestroyRenderer(renderer_);
-        // Straight to the window's own framebuffer, not through OpenGL again.
-        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-        renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE | SDL_RENDERER_TARGETTEXTURE);
-        if (renderer_ == nullptr) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_TARGETTEXTURE);
-    }
-    if (renderer_ == nullptr) {
+    presenter_ = std::make_unique<sdl2_presenter>();
+    if (SDL_GetWindowSurface(window_) == nullptr) {
         error = "cannot draw in the window: " + sdl_error();
         return false;
     }
-    if (!create_textures(error)) return false;
 
     SDL_StartTextInput();
     SDL_RaiseWindow(window_);
     return true;
-}
-
-bool sdl2_backend::create_textures(std::string& error) {
-    if (presenter_ == nullptr)
-        presenter_ = std::make_unique<sdl2_presenter>(renderer_, SDL_GetWindowPixelFormat(window_));
-    return presenter_->create_textures(error);
 }
 
 bool sdl2_backend::cursor_phase_on(clock::time_point t) const {
@@ -243,7 +226,10 @@ void sdl2_backend::present(const display& d) {
 void sdl2_backend::draw(const display& d) {
     if (presenter_ == nullptr) return;
     const bool cursor_on = cursor_phase_on(monotonic_now());
-    presenter_->show(d, cursor_on, redraw_);
+    // The surface is made again after a size change; this call does that.
+    SDL_Surface* surface = SDL_GetWindowSurface(window_);
+    const SDL_Rect changed = presenter_->draw(d, cursor_on, redraw_, surface);
+    if (changed.w > 0) SDL_UpdateWindowSurfaceRects(window_, &changed, 1);
 
     shown_anything_ = true;
     redraw_ = false;
@@ -282,15 +268,6 @@ void sdl2_backend::handle_event(display& d, const SDL_Event& e) {
         default: break;
         }
         break;
-    case SDL_RENDER_TARGETS_RESET: redraw_ = true; break;
-    case SDL_RENDER_DEVICE_RESET: {
-        // The textures are gone with the device; the next draw remakes the
-        // prescaled one.
-        std::string ignored;
-        create_textures(ignored);
-        redraw_ = true;
-        break;
-    }
     default: input_.handle(d, e); break;
     }
 }
@@ -378,6 +355,12 @@ void sdl2_backend::wait_ticks(display& d, int n) {
 
     drain_events(d);
     if (picture_stale(d, monotonic_now())) draw(d);
-    while (monotonic_now() < deadline) sleep_until(d, deadline);
+    for (clock::time_point now = monotonic_now(); now < deadline; now = monotonic_now()) {
+        if (deadline - now > final_stretch)
+            sleep_until(d, deadline - final_stretch);
+        else
+            sleep_exactly(deadline - now);
+    }
+    if (hangup_received != 0) end_program(d);
     last_poll_empty_ = false;
 }

@@ -42,7 +42,6 @@ private:
     using clock = std::chrono::steady_clock;
 
     clock::time_point monotonic_now() const { return clocks_->monotonic_now(); }
-    bool create_textures(std::string& error);
     // A window larger than every display shows nothing more and costs
     // memory and time for each frame; it is brought back within them.
     void keep_within_displays();
@@ -62,8 +61,7 @@ private:
     bool sdl_started_ = false;
     bool hangup_handled_ = false; // SIGHUP's handler is ours
     SDL_Window* window_ = nullptr;
-    SDL_Renderer* renderer_ = nullptr;
-    std::unique_ptr<sdl2_presenter> presenter_; // made with the first textures
+    std::unique_ptr<sdl2_presenter> presenter_;
     sdl2_input input_;
 
     clock::time_point started_;
