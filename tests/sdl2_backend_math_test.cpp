@@ -42,19 +42,51 @@ TEST(Sdl2Layout, LetterboxIsCentredFourToThree) {
         EXPECT_EQ(sdl2_math::letterbox(c.out), c.expected) << c.out.w << "x" << c.out.h;
 }
 
-TEST(Sdl2Layout, PrescaleByWholeNumbersNeverBelowOne) {
+TEST(Sdl2Layout, SpreadTakesTheLinesUnderEachEdgeMixedByTheirShares) {
+    using sdl2_math::spread_entry;
     const struct {
-        extent target, expected;
+        int i, out, in;
+        spread_entry expected;
     } cases[] = {
-        {{640, 480}, {640, 350}},
-        {{1280, 960}, {1280, 700}},
-        {{1279, 699}, {640, 350}},
-        {{1440, 1080}, {1280, 1050}},
-        {{2560, 1920}, {2560, 1750}},
-        {{320, 240}, {640, 350}},
+        {0, 1280, 640, {0, 0, 0}},      // whole multiples: copies
+        {1279, 1280, 640, {639, 639, 0}},
+        {0, 960, 350, {0, 0, 0}},
+        {2, 960, 350, {0, 1, 66}},      // 260 of 350 in row 0, 90 in row 1
+        {3, 960, 350, {1, 1, 0}},
+        {959, 960, 350, {349, 349, 0}}, // the last row is whole
+        {2, 1440, 640, {0, 1, 192}},    // a quarter in column 0
+        {1, 700, 350, {0, 0, 0}},
+        {0, 240, 350, {0, 1, 80}},      // smaller: 240 of row 0, 110 of row 1
+        {1, 240, 350, {1, 2, 161}},     // 130 of row 1, 220 of row 2
+        {0, 1, 640, {0, 639, 128}},     // one pixel: the first and last lines alike
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(sdl2_math::prescaled_size(c.target), c.expected) << c.target.w << "x" << c.target.h;
+    for (const auto& c : cases) {
+        const spread_entry e = sdl2_math::spread_at(c.i, c.out, c.in);
+        EXPECT_EQ(e.a, c.expected.a) << c.i << " of " << c.out << " over " << c.in;
+        EXPECT_EQ(e.b, c.expected.b) << c.i << " of " << c.out << " over " << c.in;
+        EXPECT_EQ(e.share, c.expected.share) << c.i << " of " << c.out << " over " << c.in;
+    }
+    // Every output line lies over the source, in order, and only a line a
+    // boundary crosses mixes.
+    for (const auto [out, in] : {std::pair{960, 350}, std::pair{1080, 350}, std::pair{1441, 640}, std::pair{120, 350}}) {
+        int mixed = 0, last = 0;
+        for (int i = 0; i < out; ++i) {
+            const spread_entry e = sdl2_math::spread_at(i, out, in);
+            ASSERT_TRUE(e.a >= last && e.a <= e.b && e.b < in) << i << " of " << out;
+            ASSERT_TRUE((e.a == e.b) == (e.share == 0)) << i << " of " << out;
+            mixed += e.share != 0;
+            last = e.a;
+        }
+        if (out >= in) EXPECT_LE(mixed, in) << out << " over " << in;
+    }
+}
+
+TEST(Sdl2Layout, MixingIsPerByteAndLeavesEqualPixelsAlone) {
+    EXPECT_EQ(sdl2_math::mix_pixels(0xFF000000u, 0xFFFFFFFFu, 128), 0xFF7F7F7Fu);
+    EXPECT_EQ(sdl2_math::mix_pixels(0x00AA5500u, 0x0055FFAAu, 0), 0x00AA5500u);
+    EXPECT_EQ(sdl2_math::mix_pixels(0x00AA5500u, 0x0055FFAAu, 64), 0x00947F2Au);
+    for (const std::uint32_t p : {0u, 0xFFFFFFFFu, 0xFFAA5500u, 0x12345678u})
+        for (const int share : {1, 66, 128, 255}) EXPECT_EQ(sdl2_math::mix_pixels(p, p, share), p) << std::hex << p;
 }
 
 TEST(Sdl2Clock, WaitRunsToTheNextBoundaryThenWholeTicks) {

@@ -1,5 +1,6 @@
-// The presenter against the two-step scale it replaced, on SDL's software
-// renderer drawing into a surface: the whole output, pixel for pixel.
+// The presenter against the rule its header states, worked out pixel by
+// pixel here the plain way: the whole surface, bars included, at sizes that
+// are and are not whole multiples of the page, and what it says changed.
 #include <gtest/gtest.h>
 
 #include <SDL.h>
@@ -14,117 +15,140 @@
 namespace {
 
 using surface_ptr = std::unique_ptr<SDL_Surface, decltype(&SDL_FreeSurface)>;
-using renderer_ptr = std::unique_ptr<SDL_Renderer, decltype(&SDL_DestroyRenderer)>;
 
-// A window-like output: 32-bit pixels without alpha, as X11 gives.
-surface_ptr make_output(int w, int h) {
-    return {SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGB888), SDL_FreeSurface};
+surface_ptr make_surface(int w, int h, std::uint32_t format) {
+    return {SDL_CreateRGBSurfaceWithFormat(0, w, h, SDL_BITSPERPIXEL(format), format), SDL_FreeSurface};
 }
 
-// The red, green and blue of every output pixel.
-std::vector<std::uint32_t> rgb_of(SDL_Surface* s) {
-    std::vector<std::uint32_t> out;
-    for (int y = 0; y < s->h; ++y) {
-        const auto* bytes = static_cast<const std::uint8_t*>(s->pixels) + y * s->pitch;
-        const auto* row = reinterpret_cast<const std::uint32_t*>(bytes);
-        for (int x = 0; x < s->w; ++x) out.push_back(row[x] & 0xFFFFFF);
+std::uint32_t pixel_at(const SDL_Surface* s, int x, int y) {
+    const auto* row = static_cast<const std::uint8_t*>(s->pixels) + std::size_t(y) * s->pitch;
+    if (s->format->BytesPerPixel == 2) return reinterpret_cast<const std::uint16_t*>(row)[x];
+    return reinterpret_cast<const std::uint32_t*>(row)[x];
+}
+
+// The rule, one pixel at a time, in 0xRRGGBB: columns mixed first, then rows.
+surface_ptr expected_picture(const page& picture, int w, int h) {
+    surface_ptr out = make_surface(w, h, SDL_PIXELFORMAT_XRGB8888);
+    SDL_FillRect(out.get(), nullptr, 0);
+    const sdl2_math::area box = sdl2_math::letterbox({w, h});
+    auto colour = [&](int x, int y) { return standard_palette[picture[y * page_width + x] & 15]; };
+    for (int y = 0; y < box.h; ++y) {
+        const sdl2_math::spread_entry r = sdl2_math::spread_at(y, box.h, page_height);
+        auto* row = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(out->pixels) +
+                                                     std::size_t(box.y + y) * out->pitch) +
+                    box.x;
+        for (int x = 0; x < box.w; ++x) {
+            const sdl2_math::spread_entry c = sdl2_math::spread_at(x, box.w, page_width);
+            const std::uint32_t top = sdl2_math::mix_pixels(colour(c.a, r.a), colour(c.b, r.a), c.share);
+            const std::uint32_t bottom = sdl2_math::mix_pixels(colour(c.a, r.b), colour(c.b, r.b), c.share);
+            row[x] = sdl2_math::mix_pixels(top, bottom, r.share) & 0xFFFFFF;
+        }
     }
     return out;
 }
 
-// The earlier way: the page through the palette into a 640 x 350 ARGB
-// texture, a nearest copy into a target magnified by whole numbers, then
-// the filtered copy into the letterbox.
-std::vector<std::uint32_t> two_step_reference(const display& d, bool cursor_on, int w, int h) {
-    surface_ptr out = make_output(w, h);
-    renderer_ptr r(SDL_CreateSoftwareRenderer(out.get()), SDL_DestroyRenderer);
-    page picture{};
-    render_screen(d, picture, d.mode == screen_mode::text && cursor_on);
-    SDL_Texture* screen = SDL_CreateTexture(r.get(), SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
-                                            page_width, page_height);
-    SDL_SetTextureScaleMode(screen, SDL_ScaleModeNearest);
-    SDL_SetTextureBlendMode(screen, SDL_BLENDMODE_NONE);
-    std::vector<std::uint32_t> argb(picture.size());
-    for (std::size_t i = 0; i < picture.size(); ++i) argb[i] = 0xFF000000u | standard_palette[picture[i] & 15];
-    SDL_UpdateTexture(screen, nullptr, argb.data(), page_width * 4);
-    const sdl2_math::area box = sdl2_math::letterbox({w, h});
-    const sdl2_math::extent pre = sdl2_math::prescaled_size({box.w, box.h});
-    SDL_Texture* prescaled =
-        SDL_CreateTexture(r.get(), SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, pre.w, pre.h);
-    SDL_SetTextureScaleMode(prescaled, SDL_ScaleModeLinear);
-    SDL_SetTextureBlendMode(prescaled, SDL_BLENDMODE_NONE);
-    SDL_SetRenderDrawColor(r.get(), 0, 0, 0, 255);
-    SDL_RenderClear(r.get());
-    SDL_SetRenderTarget(r.get(), prescaled);
-    SDL_RenderCopy(r.get(), screen, nullptr, nullptr);
-    SDL_SetRenderTarget(r.get(), nullptr);
-    const SDL_Rect dest{box.x, box.y, box.w, box.h};
-    SDL_RenderCopy(r.get(), prescaled, nullptr, &dest);
-    SDL_RenderPresent(r.get());
-    SDL_DestroyTexture(prescaled);
-    SDL_DestroyTexture(screen);
-    return rgb_of(out.get());
+// Pixels of the surface that differ from the expected one, in its format.
+int wrong_pixels(const SDL_Surface* got, const page& picture) {
+    surface_ptr want = expected_picture(picture, got->w, got->h);
+    surface_ptr converted(SDL_ConvertSurfaceFormat(want.get(), got->format->format, 0), SDL_FreeSurface);
+    const std::uint32_t mask = got->format->Rmask | got->format->Gmask | got->format->Bmask;
+    int wrong = 0;
+    for (int y = 0; y < got->h; ++y)
+        for (int x = 0; x < got->w; ++x)
+            wrong += ((pixel_at(got, x, y) ^ pixel_at(converted.get(), x, y)) & mask) != 0;
+    return wrong;
 }
 
 // Every colour beside every other, in runs of uneven lengths on uneven rows,
-// so each magnified and filtered edge meets every pair.
+// so each spread and mixed edge meets every pair.
 void draw_colour_pattern(display& d) {
     for (int y = 0; y < page_height; ++y)
         for (int x = 0; x < page_width; ++x) set_pixel(d, x, y, (x / (1 + y % 5) + y / 3) % 16);
 }
 
-struct shown {
-    surface_ptr out;
-    renderer_ptr renderer;
-    sdl2_presenter presenter;
-    shown(int w, int h)
-        : out(make_output(w, h)), renderer(SDL_CreateSoftwareRenderer(out.get()), SDL_DestroyRenderer),
-          presenter(renderer.get(), SDL_PIXELFORMAT_RGB888) {
-        std::string error;
-        EXPECT_TRUE(presenter.create_textures(error)) << error;
-    }
-};
-
 const sdl2_math::extent output_sizes[] = {
-    {1280, 960}, {1280, 1024}, {640, 480}, {1920, 1080}, {2560, 1920}, {1000, 700}, {320, 240}, {641, 351},
+    {1280, 960}, {1280, 1024}, {640, 480}, {1920, 1080}, {2560, 1920}, {1000, 700}, {320, 240}, {641, 351}, {1, 1},
 };
 
 } // namespace
 
-TEST(Sdl2Presenter, GraphicsPagesLookAsTheTwoStepScaleShowedThem) {
+TEST(Sdl2Presenter, PagesSpreadByTheRuleWithBlackBars) {
     test_screen s;
     draw_colour_pattern(s.d);
-    for (const auto [w, h] : output_sizes) {
-        shown view(w, h);
-        EXPECT_EQ(view.presenter.texture_format(), SDL_PIXELFORMAT_RGB888) << "textures take the output's format";
-        view.presenter.show(s.d, true, false);
-        EXPECT_TRUE(rgb_of(view.out.get()) == two_step_reference(s.d, true, w, h)) << w << "x" << h;
+    for (const std::uint32_t format : {SDL_PIXELFORMAT_XRGB8888, SDL_PIXELFORMAT_ABGR8888, SDL_PIXELFORMAT_RGB565})
+        for (const auto [w, h] : output_sizes) {
+            surface_ptr out = make_surface(w, h, format);
+            SDL_FillRect(out.get(), nullptr, 0x12345678u); // the bars must be drawn, not assumed
+            sdl2_presenter presenter;
+            const SDL_Rect changed = presenter.draw(s.d, false, false, out.get());
+            EXPECT_EQ(changed.x, 0);
+            EXPECT_EQ(changed.y, 0);
+            EXPECT_EQ(changed.w, w);
+            EXPECT_EQ(changed.h, h);
+            EXPECT_EQ(wrong_pixels(out.get(), s.d.pages[s.d.visible_page]), 0)
+                << w << "x" << h << " " << SDL_GetPixelFormatName(format);
+        }
+}
+
+TEST(Sdl2Presenter, OnlyTheWindowRowsOfChangedPageRowsAreDrawnAgain) {
+    test_screen s;
+    draw_colour_pattern(s.d);
+    for (const auto [w, h] : {sdl2_math::extent{1280, 960}, sdl2_math::extent{1000, 700}}) {
+        surface_ptr out = make_surface(w, h, SDL_PIXELFORMAT_XRGB8888);
+        sdl2_presenter presenter;
+        presenter.draw(s.d, false, false, out.get());
+        EXPECT_EQ(presenter.draw(s.d, false, false, out.get()).w, 0) << "nothing changed, nothing to hand on";
+
+        const sdl2_math::area box = sdl2_math::letterbox({w, h});
+        const struct {
+            int first_row, last_row; // page rows changed
+        } cases[] = {{0, 0}, {100, 100}, {101, 140}, {349, 349}};
+        for (const auto c : cases) {
+            for (int y = c.first_row; y <= c.last_row; ++y) set_pixel(s.d, 5 + y, y, 15 - get_pixel(s.d, 5 + y, y));
+            // A window row is drawn again when either page row it takes from changed.
+            int top = -1, bottom = -1;
+            for (int y = 0; y < box.h; ++y) {
+                const sdl2_math::spread_entry e = sdl2_math::spread_at(y, box.h, page_height);
+                if ((e.a >= c.first_row && e.a <= c.last_row) || (e.b >= c.first_row && e.b <= c.last_row)) {
+                    if (top < 0) top = y;
+                    bottom = y;
+                }
+            }
+            const SDL_Rect changed = presenter.draw(s.d, false, false, out.get());
+            EXPECT_EQ(changed.x, box.x);
+            EXPECT_EQ(changed.w, box.w);
+            EXPECT_EQ(changed.y, box.y + top) << "page rows " << c.first_row << " to " << c.last_row;
+            EXPECT_EQ(changed.h, bottom - top + 1) << "page rows " << c.first_row << " to " << c.last_row;
+            EXPECT_EQ(wrong_pixels(out.get(), s.d.pages[0]), 0) << w << "x" << h;
+        }
+        // fresh: everything again, as after the window lost its picture.
+        SDL_FillRect(out.get(), nullptr, 0x00FF00FFu);
+        const SDL_Rect all = presenter.draw(s.d, false, true, out.get());
+        EXPECT_EQ(all.w * all.h, w * h);
+        EXPECT_EQ(wrong_pixels(out.get(), s.d.pages[0]), 0);
     }
 }
 
-TEST(Sdl2Presenter, TextScreenFramesAreKeptPerCursorPhaseUntilTheTextChanges) {
+TEST(Sdl2Presenter, TextScreenAndCursorBlink) {
     test_backend platform;
     display d(platform);
     print_text(d, "Press <Space> to start demo!");
-    for (const auto [w, h] : {sdl2_math::extent{1280, 960}, sdl2_math::extent{1000, 700}}) {
-        shown view(w, h);
-        const auto off = two_step_reference(d, false, w, h);
-        const auto on = two_step_reference(d, true, w, h);
-        ASSERT_FALSE(off == on);
-        // Made, then kept: each phase twice, the second time from the kept frame.
-        for (const bool cursor : {true, false, true, false}) {
-            view.presenter.show(d, cursor, false);
-            EXPECT_TRUE(rgb_of(view.out.get()) == (cursor ? on : off)) << w << "x" << h << " cursor " << cursor;
-        }
-        print_text(d, "!");
-        view.presenter.show(d, true, false);
-        EXPECT_TRUE(rgb_of(view.out.get()) == two_step_reference(d, true, w, h)) << "new text is not a kept frame";
-        // A frame kept from the text screen is never shown for a graphics page.
-        set_graphics_mode(d);
-        draw_colour_pattern(d);
-        view.presenter.show(d, true, false);
-        EXPECT_TRUE(rgb_of(view.out.get()) == two_step_reference(d, true, w, h));
-        d.mode = screen_mode::text;
-        ++d.version;
-    }
+    auto off = std::make_unique<page>(), on = std::make_unique<page>();
+    render_screen(d, *off, false);
+    render_screen(d, *on, true);
+    surface_ptr out = make_surface(1280, 960, SDL_PIXELFORMAT_XRGB8888);
+    sdl2_presenter presenter;
+    presenter.draw(d, false, false, out.get());
+    EXPECT_EQ(wrong_pixels(out.get(), *off), 0);
+    // A blink changes the cursor's two pixel rows of the first text row only.
+    const SDL_Rect blink = presenter.draw(d, true, false, out.get());
+    EXPECT_EQ(wrong_pixels(out.get(), *on), 0);
+    EXPECT_GT(blink.h, 0);
+    EXPECT_LE(blink.y + blink.h, 14 * 960 / 350 + 1);
+    EXPECT_GE(blink.y, 11 * 960 / 350 - 1);
+    // A graphics page after the text screen is drawn whole where it differs.
+    set_graphics_mode(d);
+    draw_colour_pattern(d);
+    presenter.draw(d, true, false, out.get());
+    EXPECT_EQ(wrong_pixels(out.get(), d.pages[0]), 0);
 }
