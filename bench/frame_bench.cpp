@@ -271,49 +271,79 @@ void BM_present_title_pixels(benchmark::State& state) {
     }
 }
 
-// What the window's present costs the processor with SDL's software
-// renderer, drawing into a surface of the default window size.
-struct software_output {
+// The window's present into a surface of the default window size, in the
+// window's pixel format under X11, against its floor: the same number of
+// bytes copied from a picture prepared once, which is all a present of a
+// finished picture has to do.
+struct window_surface {
     std::unique_ptr<SDL_Surface, decltype(&SDL_FreeSurface)> surface{
-        SDL_CreateRGBSurfaceWithFormat(0, 1280, 960, 32, SDL_PIXELFORMAT_RGB888), SDL_FreeSurface};
-    std::unique_ptr<SDL_Renderer, decltype(&SDL_DestroyRenderer)> renderer{
-        SDL_CreateSoftwareRenderer(surface.get()), SDL_DestroyRenderer};
+        SDL_CreateRGBSurfaceWithFormat(0, 1280, 960, 32, SDL_PIXELFORMAT_XRGB8888), SDL_FreeSurface};
 };
 
-void BM_present_software_page(benchmark::State& state) {
+void BM_present_surface_page(benchmark::State& state) {
     auto demo = std::make_unique<started_a>();
-    software_output out;
-    sdl2_presenter presenter(out.renderer.get(), SDL_PIXELFORMAT_RGB888);
-    std::string error;
-    if (!presenter.create_textures(error)) state.SkipWithError(error.c_str());
-    for (auto _ : state) presenter.show(demo->d, false, false);
+    window_surface out;
+    sdl2_presenter presenter;
+    // The two pages in turn: every row differs, as when animating.
+    for (auto _ : state) {
+        demo->d.visible_page ^= 1;
+        presenter.draw(demo->d, false, false, out.surface.get());
+        benchmark::ClobberMemory();
+    }
 }
 
-void BM_present_software_title_blink(benchmark::State& state) {
+void BM_present_surface_floor(benchmark::State& state) {
+    window_surface out;
+    std::vector<std::uint32_t> prepared(std::size_t(1280) * 960, 0xAA5500u);
+    for (auto _ : state) {
+        std::memcpy(out.surface->pixels, prepared.data(), prepared.size() * 4);
+        benchmark::ClobberMemory();
+    }
+}
+
+void BM_present_surface_title_blink(benchmark::State& state) {
     auto c = std::make_unique<canvas>();
     c->d.mode = screen_mode::text;
     print_text(c->d, "Press <Space> to start demo!");
-    software_output out;
-    sdl2_presenter presenter(out.renderer.get(), SDL_PIXELFORMAT_RGB888);
-    std::string error;
-    if (!presenter.create_textures(error)) state.SkipWithError(error.c_str());
+    window_surface out;
+    sdl2_presenter presenter;
     bool cursor = false;
-    for (auto _ : state) presenter.show(c->d, cursor = !cursor, false);
+    for (auto _ : state) presenter.draw(c->d, cursor = !cursor, false, out.surface.get());
 }
 
-// SDL's filtered scale alone, from the page magnified 2 x 2 to 1280 x 960:
-// the part of the present the program cannot make cheaper.
-void BM_present_software_filter_only(benchmark::State& state) {
-    software_output out;
-    SDL_Texture* t = SDL_CreateTexture(out.renderer.get(), SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING,
-                                       2 * page_width, 2 * page_height);
-    SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
-    SDL_SetTextureBlendMode(t, SDL_BLENDMODE_NONE);
-    for (auto _ : state) {
-        SDL_RenderCopy(out.renderer.get(), t, nullptr, nullptr);
-        SDL_RenderFlush(out.renderer.get());
+// How much of the shown picture changes from one tick to the next while a
+// demo animates: page rows with any change, and the columns between the
+// leftmost and rightmost change. Decides whether presenting only the changed
+// part pays.
+struct change_figures {
+    double rows = 0, columns = 0;
+};
+template <class Started, class Pass>
+change_figures measure_changes(Pass pass) {
+    auto demo = std::make_unique<Started>();
+    auto before = std::make_unique<page>();
+    change_figures f;
+    constexpr int passes = 200;
+    for (int i = 0; i < passes; ++i) {
+        *before = demo->d.pages[demo->d.visible_page];
+        pass(demo->p);
+        const page& now = demo->d.pages[demo->d.visible_page];
+        int left = page_width, right = -1;
+        for (int y = 0; y < page_height; ++y) {
+            bool changed = false;
+            for (int x = 0; x < page_width; ++x)
+                if (now[y * page_width + x] != (*before)[y * page_width + x]) {
+                    changed = true;
+                    left = std::min(left, x);
+                    right = std::max(right, x);
+                }
+            f.rows += changed;
+        }
+        f.columns += right >= left ? right - left + 1 : 0;
     }
-    SDL_DestroyTexture(t);
+    f.rows /= passes;
+    f.columns /= passes;
+    return f;
 }
 
 // The GIF's floor: giflib's LZW coding alone of the 1280 x 960 frames of a
@@ -435,8 +465,8 @@ public:
         out << line;
         auto pass_row = [&](const char* label, const char* pass, const char* floor) {
             const double t = ns(pass), f = ns(floor);
-            std::snprintf(line, sizeof line, "%-44s %9.2f us %9.2f us %7.2fx  <= 2x (aim 1.2x): %s\n", label,
-                          t / 1000, f / 1000, t / f, t / f <= 2 ? "met" : "not met");
+            std::snprintf(line, sizeof line, "%-44s %9.2f us %9.2f us %7.2fx  <= 1.3x (aim 1.1x): %s\n", label,
+                          t / 1000, f / 1000, t / f, t / f <= 1.3 ? "met" : "not met");
             out << line;
         };
         pass_row("demo_a pass, headless", "BM_demo_a_pass", "BM_floor_a");
@@ -456,9 +486,19 @@ public:
         };
         time_row("present: page -> 32-bit pixels", "BM_present_pixels/1", 0.3);
         time_row("present: page -> pixels magnified 2x2", "BM_present_pixels/2", 0);
-        time_row("present, SDL software, 1280x960: a page", "BM_present_software_page", 0);
-        time_row("  of which SDL's filtered scale", "BM_present_software_filter_only", 0);
-        time_row("present, SDL software, 1280x960: a blink", "BM_present_software_title_blink", 0);
+        {
+            const double t = ns("BM_present_surface_page"), f = ns("BM_present_surface_floor");
+            std::snprintf(line, sizeof line, "%-44s %9.3f ms %9.3f ms %7.2fx\n",
+                          "present into the window surface, 1280x960", t / 1e6, f / 1e6, t / f);
+            out << line;
+        }
+        time_row("present into the window surface: a blink", "BM_present_surface_title_blink", 0);
+        for (const auto& [label, f] : {std::pair{"demo_a", measure_changes<started_a>(run_a)},
+                                       std::pair{"demo_b", measure_changes<started_b>(run_b)}}) {
+            std::snprintf(line, sizeof line, "%-44s %.1f of 350 rows, %.1f of 640 columns\n",
+                          (std::string("changed per tick, ") + label).c_str(), f.rows, f.columns);
+            out << line;
+        }
         auto rate_row = [&](const char* label, const char* name, double target) {
             const double r = rate(name);
             if (target > 0)
@@ -539,10 +579,11 @@ int main(int argc, char** argv) {
         ->Repetitions(repetitions)
         ->ReportAggregatesOnly(true);
     benchmark::RegisterBenchmark("BM_present_title_pixels", BM_present_title_pixels)->Unit(benchmark::kMicrosecond);
-    for (auto* b : {benchmark::RegisterBenchmark("BM_present_software_page", BM_present_software_page),
-                    benchmark::RegisterBenchmark("BM_present_software_filter_only", BM_present_software_filter_only),
-                    benchmark::RegisterBenchmark("BM_present_software_title_blink", BM_present_software_title_blink)})
-        b->Unit(benchmark::kMillisecond);
+    for (auto* b : {benchmark::RegisterBenchmark("BM_present_surface_page", BM_present_surface_page),
+                    benchmark::RegisterBenchmark("BM_present_surface_floor", BM_present_surface_floor)})
+        b->Unit(benchmark::kMillisecond)->Repetitions(repetitions)->ReportAggregatesOnly(true);
+    benchmark::RegisterBenchmark("BM_present_surface_title_blink", BM_present_surface_title_blink)
+        ->Unit(benchmark::kMillisecond);
 
     benchmark::RegisterBenchmark("BM_gif_lzw_floor", BM_gif_lzw_floor)->Unit(benchmark::kMillisecond);
     for (auto* b : {benchmark::RegisterBenchmark("BM_record/none", BM_record, "none", 20000),

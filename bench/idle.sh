@@ -1,12 +1,11 @@
 #!/usr/bin/env bash
 # Each demo in a real window under a private X server: the processor share of
 # one core on the title page (5 s) and while animating (15 s), from the
-# process's own accounting in /proc/PID/stat, beside floor programs that
-# present one 640 x 350 texture per tick into a window of the demo's size:
-# one with an ARGB8888 texture, as a minimal program makes it, one with a
-# texture in the window's own format, the cheapest present there is.
-# Then the time from start to the first presented title page, and the pacing
-# of the window backend's wait.
+# process's own accounting in /proc/PID/stat, beside a floor program that
+# copies one prepared picture of the window's size into its window surface
+# per tick, the least a present of that size can cost. Then the time from
+# start to the first presented title page, and how late each page's present
+# starts after its tick.
 #
 #   bench/idle.sh [BUILD_DIR]        (default: build; make bench builds its programs)
 set -u
@@ -82,54 +81,48 @@ measure_demo() {
     title_share=$(share "$c0" "$c1" "$t0" "$t1")
     title_xvfb=$(share "$x0" "$x1" "$t0" "$t1")
 
-    # The floors start first so the key goes to the demo's focused window.
-    "$floor_program" "$w" "$h" $((animation_seconds + 3)) argb >"$work/floor_argb.out" 2>&1 &
-    local argb_pid=$!
-    "$floor_program" "$w" "$h" $((animation_seconds + 3)) window >"$work/floor_window.out" 2>&1 &
-    local window_pid=$!
-    pids+=("$argb_pid" "$window_pid")
+    # The floor starts first so the key goes to the demo's focused window.
+    "$floor_program" "$w" "$h" $((animation_seconds + 3)) >"$work/floor.out" 2>&1 &
+    local floor_pid=$!
+    pids+=("$floor_pid")
     sleep 1
     timeout 5 xdotool windowfocus --sync "$wid"
     xdotool key --delay 50 space
-    sleep 1 # the floors and the animation all under way
+    sleep 1 # the floor and the animation both under way
 
-    local a0 a1 w0 w1
-    c0=$(cpu_ticks "$pid"); a0=$(cpu_ticks "$argb_pid"); w0=$(cpu_ticks "$window_pid"); t0=$(now)
+    local f0 f1
+    c0=$(cpu_ticks "$pid"); f0=$(cpu_ticks "$floor_pid"); t0=$(now)
     sleep "$animation_seconds"
-    c1=$(cpu_ticks "$pid"); a1=$(cpu_ticks "$argb_pid"); w1=$(cpu_ticks "$window_pid"); t1=$(now)
+    c1=$(cpu_ticks "$pid"); f1=$(cpu_ticks "$floor_pid"); t1=$(now)
     animation_share=$(share "$c0" "$c1" "$t0" "$t1")
-    argb_share=$(share "$a0" "$a1" "$t0" "$t1")
-    window_share=$(share "$w0" "$w1" "$t0" "$t1")
-    argb_floor=$(sed -n 's/^present_floor: //p' "$work/floor_argb.out")
-    window_floor=$(sed -n 's/^present_floor: //p' "$work/floor_window.out")
+    floor_share=$(share "$f0" "$f1" "$t0" "$t1")
+    floor_says=$(sed -n 's/^present_floor: //p' "$work/floor.out")
 
     xdotool key --delay 50 Escape
     for _ in $(seq 30); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
-    wait "$argb_pid" "$window_pid" 2>/dev/null
+    wait "$floor_pid" 2>/dev/null
     window_size="${w}x${h}"
 }
 
-printf '%-8s %-10s %11s %10s %11s %7s %12s %7s %12s\n' demo window "title page" animating "floor ARGB" ratio \
-    "floor window" ratio "Xvfb, title"
+printf '%-8s %-10s %11s %10s %10s %7s %12s\n' demo window "title page" animating floor ratio "Xvfb, title"
 for name in demo_a demo_b; do
     program=$demo_a
     [ "$name" = demo_b ] && program=$demo_b
     measure_demo "$name" "$program"
-    printf '%-8s %-10s %10s%% %9s%% %10s%% %6sx %11s%% %6sx %11s%%\n' "$name" "$window_size" "$title_share" \
-        "$animation_share" "$argb_share" "$(ratio "$animation_share" "$argb_share")" "$window_share" \
-        "$(ratio "$animation_share" "$window_share")" "$title_xvfb"
+    printf '%-8s %-10s %10s%% %9s%% %9s%% %6sx %11s%%\n' "$name" "$window_size" "$title_share" \
+        "$animation_share" "$floor_share" "$(ratio "$animation_share" "$floor_share")" "$title_xvfb"
 done
-echo "(percent of one core from /proc/PID/stat; floors: $argb_floor and $window_floor, one present per tick)"
+echo "(percent of one core from /proc/PID/stat; floor: $floor_says, one present per tick)"
 echo "targets: title page < 1%; animating <= 1.3x the floor"
 
 # Start-up: from just before exec to the first presented title page.
 times=()
-for _ in 1 2 3 4 5; do
+for _ in $(seq 9); do
     times+=("$(STARTED_AT=$EPOCHREALTIME "$startup_probe")")
 done
 sorted=$(printf '%s\n' "${times[@]}" | sort -n)
-echo "start-up to the first title page: median $(echo "$sorted" | sed -n 3p) ms, all ${times[*]} ms (target < 150 ms)"
+echo "start-up to the first title page: median $(echo "$sorted" | sed -n 5p) ms, all ${times[*]} ms (target < 75 ms)"
 
 # Pacing: demo_a's own passes in its window.
 echo "pacing over $pacing_passes passes of demo_a: $("$pacing_probe" "$pacing_passes")"
-echo "targets: p99 under 2 ms late, no missed ticks"
+echo "targets: late median <= 0.3 ms, p99 <= 1.0 ms, one present per tick, no missed ticks"

@@ -1,6 +1,7 @@
-// demo_a in its window for a number of passes, timing each return from the
-// window backend's wait against the tick boundary it waited for: how late
-// the pass starts, and how many ticks went by unseen.
+// demo_a in its window for a number of passes, timing the start of each new
+// page's present against the tick boundary before it: how late each page
+// reaches the window, how many presents each tick had, and how many ticks
+// went by with none.
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -18,16 +19,21 @@ public:
     using sdl2_backend::sdl2_backend;
     std::vector<double> late_ms;
     long missed = 0;
+    long extra = 0; // presents beyond the first in a tick
+    bool timing = false;
 
-    void wait_ticks(display& d, int n) override {
-        sdl2_backend::wait_ticks(d, n);
-        // The clock the backend places the tick boundaries by.
-        const double s = machine_clock().seconds_since_local_midnight();
-        const double tick = std::floor(s * ticks_per_second);
-        late_ms.push_back((s - tick / ticks_per_second) * 1000.0);
-        const long t = static_cast<long>(tick);
-        if (last_tick_ >= 0 && t - last_tick_ > n) missed += t - last_tick_ - n;
-        last_tick_ = t;
+    void present(const display& d) override {
+        if (timing && d.mode == screen_mode::graphics) {
+            // The clock the backend places the tick boundaries by.
+            const double s = machine_clock().seconds_since_local_midnight();
+            const double tick = std::floor(s * ticks_per_second);
+            late_ms.push_back((s - tick / ticks_per_second) * 1000.0);
+            const long t = static_cast<long>(tick);
+            if (last_tick_ >= 0 && t == last_tick_) ++extra;
+            if (last_tick_ >= 0 && t - last_tick_ > 1) missed += t - last_tick_ - 1;
+            last_tick_ = t;
+        }
+        sdl2_backend::present(d);
     }
 
 private:
@@ -55,15 +61,14 @@ int main(int argc, char** argv) {
     push_key(d, " ");
     try {
         start_demo_a(program);
-        window.late_ms.clear(); // the title page's own waits are not passes
-        window.missed = 0;
+        window.timing = true; // the title page and the set-up are not passes
         for (int i = 0; i < passes; ++i) run_frame(program);
     } catch (const program_ended&) {
     }
     const auto& late = window.late_ms;
     if (late.empty()) return 1;
-    std::printf("passes %zu  late median %.2f ms  p99 %.2f ms  max %.2f ms  missed ticks %ld\n", late.size(),
-                quantile(late, 0.5), quantile(late, 0.99), *std::max_element(late.begin(), late.end()),
-                window.missed);
+    std::printf("presents %zu  late median %.2f ms  p99 %.2f ms  max %.2f ms  missed ticks %ld  extra presents %ld\n",
+                late.size(), quantile(late, 0.5), quantile(late, 0.99), *std::max_element(late.begin(), late.end()),
+                window.missed, window.extra);
     return 0;
 }
