@@ -1,10 +1,43 @@
 #include "band.h"
 
+#include <cmath>
+
 namespace {
 
 constexpr float left_turn_low = 193;
 constexpr float left_turn_high = 233;
 constexpr float last_stripe = 319;
+
+// The band's values as integers, when every one is whole and small enough
+// for single precision to hold each step exactly, as the band's own steps
+// keep them: then integer steps give the same values, row for row.
+struct whole_band {
+    int toggle, stripe, left, right, step;
+};
+
+bool is_small_whole(float v) { return std::fabs(v) <= 65536.0f && v == std::trunc(v); }
+
+bool take_whole(const stripe_band& band, whole_band& w) {
+    for (const float v : {band.row_toggle, band.row_stripe, band.row_left, band.row_right, band.row_step})
+        if (!is_small_whole(v)) return false;
+    w = {int(band.row_toggle), int(band.row_stripe), int(band.row_left), int(band.row_right), int(band.row_step)};
+    return w.stripe >= 0 && w.stripe <= int(last_stripe);
+}
+
+void put_back(stripe_band& band, const whole_band& w) {
+    band.row_toggle = float(w.toggle);
+    band.row_stripe = float(w.stripe);
+    band.row_left = float(w.left);
+    band.row_right = float(w.right);
+    band.row_step = float(w.step);
+}
+
+void scroll_stripes(stripe_band& band) {
+    // Setting 319 rather than adding 320 shifts the colours by one row on the
+    // first wrap only; every later wrap starts from 1 and lands on 319 anyway.
+    band.stripe_start = band.stripe_start - 2;
+    if (band.stripe_start < 0) band.stripe_start = last_stripe;
+}
 
 } // namespace
 
@@ -36,8 +69,29 @@ void draw_band(stripe_band& band, const stripe_pattern& pattern, display& d) {
         band.row_stripe = band.row_stripe - 1;
         if (band.row_stripe < 0) band.row_stripe = last_stripe;
     }
-    // Setting 319 rather than adding 320 shifts the colours by one row on the
-    // first wrap only; every later wrap starts from 1 and lands on 319 anyway.
-    band.stripe_start = band.stripe_start - 2;
-    if (band.stripe_start < 0) band.stripe_start = last_stripe;
+    scroll_stripes(band);
+}
+
+void clear_and_draw_band(stripe_band& band, const stripe_pattern& pattern, display& d) {
+    whole_band w{};
+    // Clearing the shown page is a change the display must hear of; the frame
+    // loops clear the hidden one.
+    if (d.mode != screen_mode::graphics || d.active_page == d.visible_page || !take_whole(band, w)) {
+        clear_screen(d);
+        draw_band(band, pattern, d);
+        return;
+    }
+    const int low = int(left_turn_low), high = int(left_turn_high);
+    for (int row = 0; row < page_height; ++row) {
+        w.toggle = 1 - w.toggle;
+        write_row(d, row, w.left, w.right, round_to_int(pattern[0][w.stripe]), 0);
+        if (w.toggle == 0) {
+            w.left += w.step;
+            w.right += w.step;
+            if (w.left == low || w.left == high) w.step = -w.step;
+        }
+        if (--w.stripe < 0) w.stripe = int(last_stripe);
+    }
+    put_back(band, w);
+    scroll_stripes(band);
 }

@@ -27,8 +27,7 @@ void run_frame(demo_a& p) {
     steer_sprite(p);
     p.page = 1 - p.page;
     advance_band(p.band);
-    clear_screen(d);
-    draw_band(p.band, p.stripes, d);
+    clear_and_draw_band(p.band, p.stripes, d);
     draw_sprite(p);
     step_particles(p.particles, d);
 }

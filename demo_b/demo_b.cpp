@@ -34,8 +34,7 @@ void run_pass(demo_b& p) {
     p.page = 1 - p.page;
     steer_and_pick_frame(p);
     advance_band(p.band);
-    clear_screen(d);
-    draw_band(p.band, p.stripes, d);
+    clear_and_draw_band(p.band, p.stripes, d);
     draw_sprite_frame(p, p.shown_frame, p.sprite_x, p.sprite_y);
     step_particles(p.particles, d);
 }

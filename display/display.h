@@ -114,6 +114,13 @@ void flood_fill(display& d, float x, float y);
 // The colour at (x, y) of the active page, or -1 off the page.
 int get_pixel(const display& d, float x, float y);
 
+// Writes one whole row y of the active page at once: background before column
+// x1, colour from x1 to x2 (both included; x2 < x1 is taken the other way
+// round), background after; columns off the page are skipped, as is a row
+// off it. Colours as for set_pixel. The same pixels as clearing the row and
+// drawing the line across it, written once.
+void write_row(display& d, int y, int x1, int x2, int colour, int background);
+
 // A picture's opaque pixels as runs along its rows, made once and drawn many
 // times. Runs are in the order their pixels were added; colours are 0 to 15.
 struct pixel_runs {

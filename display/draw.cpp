@@ -141,6 +141,19 @@ void draw_line(display& d, float x1f, float y1f, float x2f, float y2f, int c, li
     }
 }
 
+void write_row(display& d, int y, int x1, int x2, int colour, int background) {
+    if (y < 0 || y >= page_height) return;
+    std::uint8_t* row = pixels::active_row(d, y);
+    const std::uint8_t ground = pixels::resolve(d, background);
+    if (!clip_columns(x1, x2)) {
+        fill_bytes(row, ground, page_width);
+        return;
+    }
+    fill_bytes(row, ground, x1);
+    fill_bytes(row + x1, pixels::resolve(d, colour), x2 - x1 + 1);
+    fill_bytes(row + x2 + 1, ground, page_width - 1 - x2);
+}
+
 void add_run_pixel(pixel_runs& r, int column, int row, int colour) {
     const auto c = static_cast<std::uint8_t>(colour & 15);
     if (!r.runs.empty()) {

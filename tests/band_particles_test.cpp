@@ -75,6 +75,57 @@ TEST(Band, StaysWithinItsTurningValuesAndCoversTheMiddleColumns) {
     }
 }
 
+TEST(Band, OneWriteARowGivesThePixelsAndStateOfClearingThenDrawing) {
+    // Start states: the programs' own, a band pushed past either side of the
+    // page, ends the wrong way round, a stripe entry of -1 (the drawing
+    // colour), and values that are not whole, which take the general path.
+    const struct {
+        const char* what;
+        float left, right, step, stripe, toggle, entry0;
+    } cases[] = {
+        {"start values", 213, 426, 1, 0, 0, 1},
+        {"near a turn", 232, 445, 1, 5, 0, 2},
+        {"off the left", -400, -190, -1, 300, 0, 3},
+        {"past the right", 600, 900, 1, 17, 1, 4},
+        {"ends swapped", 426, 213, 1, 0, 0, 5},
+        {"drawing colour entry", 213, 426, 1, 0, 0, -1},
+        {"not whole", 213.5f, 426, 1, 0, 0, 6},
+        {"huge", 1e9f, 2e9f, 1, 0, 0, 7},
+    };
+    for (const auto& c : cases) {
+        band_fixture general, fast;
+        for (band_fixture* f : {&general, &fast}) {
+            f->pattern[0][0] = c.entry0;
+            f->band.band_left = c.left;
+            f->band.band_right = c.right;
+            f->band.band_step = c.step;
+            f->band.stripe_start = c.stripe;
+            f->band.row_toggle = c.toggle;
+            set_colour(f->s.d, 12);
+            select_pages(f->s.d, 1, 0); // draw into the hidden page, as the programs do
+            set_colour(f->s.d, 12);
+        }
+        for (int frame = 0; frame < 90; ++frame) {
+            // Litter the page, as the previous frame's sprite and particles do.
+            for (band_fixture* f : {&general, &fast})
+                for (int i = 0; i < 50; ++i) set_pixel(f->s.d, (i * 97 + frame) % page_width, (i * 31) % page_height, 9);
+            general.frame();
+            advance_band(fast.band);
+            clear_and_draw_band(fast.band, fast.pattern, fast.s.d);
+            ASSERT_TRUE(general.s.d.pages[1] == fast.s.d.pages[1]) << c.what << ", frame " << frame;
+            ASSERT_TRUE(general.s.d.pages[0] == fast.s.d.pages[0]) << c.what << ", frame " << frame;
+            for (const auto& [g, f] : {std::pair{general.band.row_left, fast.band.row_left},
+                                       std::pair{general.band.row_right, fast.band.row_right},
+                                       std::pair{general.band.row_step, fast.band.row_step},
+                                       std::pair{general.band.row_stripe, fast.band.row_stripe},
+                                       std::pair{general.band.row_toggle, fast.band.row_toggle},
+                                       std::pair{general.band.stripe_start, fast.band.stripe_start}})
+                ASSERT_EQ(g, f) << c.what << ", frame " << frame;
+            ASSERT_EQ(general.s.d.version, fast.s.d.version) << c.what;
+        }
+    }
+}
+
 namespace {
 
 struct particle_fixture {

@@ -68,7 +68,7 @@ TEST(Sdl2Layout, SpreadTakesTheLinesUnderEachEdgeMixedByTheirShares) {
     }
     // Every output line lies over the source, in order, and only a line a
     // boundary crosses mixes.
-    for (const auto [out, in] : {std::pair{960, 350}, std::pair{1080, 350}, std::pair{1441, 640}, std::pair{120, 350}}) {
+    for (const auto& [out, in] : {std::pair{960, 350}, std::pair{1080, 350}, std::pair{1441, 640}, std::pair{120, 350}}) {
         int mixed = 0, last = 0;
         for (int i = 0; i < out; ++i) {
             const spread_entry e = sdl2_math::spread_at(i, out, in);
@@ -77,7 +77,9 @@ TEST(Sdl2Layout, SpreadTakesTheLinesUnderEachEdgeMixedByTheirShares) {
             mixed += e.share != 0;
             last = e.a;
         }
-        if (out >= in) EXPECT_LE(mixed, in) << out << " over " << in;
+        if (out >= in) {
+            EXPECT_LE(mixed, in) << out << " over " << in;
+        }
     }
 }
 
