@@ -1,5 +1,6 @@
 #include "band.h"
 
+#include <array>
 #include <cmath>
 
 namespace {
@@ -82,9 +83,10 @@ void clear_and_draw_band(stripe_band& band, const stripe_pattern& pattern, displ
         return;
     }
     const int low = int(left_turn_low), high = int(left_turn_high);
-    for (int row = 0; row < page_height; ++row) {
+    std::array<row_span, page_height> spans;
+    for (row_span& span : spans) {
         w.toggle = 1 - w.toggle;
-        write_row(d, row, w.left, w.right, round_to_int(pattern[0][w.stripe]), 0);
+        span = {w.left, w.right, round_to_int(pattern[0][w.stripe])};
         if (w.toggle == 0) {
             w.left += w.step;
             w.right += w.step;
@@ -92,6 +94,7 @@ void clear_and_draw_band(stripe_band& band, const stripe_pattern& pattern, displ
         }
         if (--w.stripe < 0) w.stripe = int(last_stripe);
     }
+    write_rows(d, spans.data(), page_height, 0);
     put_back(band, w);
     scroll_stripes(band);
 }

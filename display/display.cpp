@@ -153,12 +153,7 @@ float next_random(display& d) {
     return static_cast<float>(d.generator() >> 8) * 0x1p-24f;
 }
 
-int round_to_int(float x) {
-    // Nearly every value the programs pass is whole already.
-    if (x >= -32768.0f && x <= 32767.0f) {
-        const int whole = static_cast<int>(x);
-        if (static_cast<float>(whole) == x) return whole;
-    }
+int round_to_any_int(float x) {
     if (std::isnan(x)) return 0;
     const double r = std::nearbyint(double(x)); // the default rounding mode ties to even
     return static_cast<int>(std::clamp(r, -32768.0, 32767.0));

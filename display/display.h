@@ -114,12 +114,19 @@ void flood_fill(display& d, float x, float y);
 // The colour at (x, y) of the active page, or -1 off the page.
 int get_pixel(const display& d, float x, float y);
 
-// Writes one whole row y of the active page at once: background before column
-// x1, colour from x1 to x2 (both included; x2 < x1 is taken the other way
-// round), background after; columns off the page are skipped, as is a row
-// off it. Colours as for set_pixel. The same pixels as clearing the row and
-// drawing the line across it, written once.
-void write_row(display& d, int y, int x1, int x2, int colour, int background);
+// One row's span for write_rows: columns x1 to x2, both included (x2 < x1
+// is taken the other way round), in colour.
+struct row_span {
+    int x1;
+    int x2;
+    int colour;
+};
+// Writes rows 0 to count - 1 of the active page at once: row y is background
+// but for spans[y]. Columns off the page are skipped, rows past the page are
+// not written; colours as for set_pixel. The same pixels as clearing the rows
+// and drawing each span as a line, with every byte written once and the
+// background right of one span and left of the next in one fill.
+void write_rows(display& d, const row_span* spans, int count, int background);
 
 // A picture's opaque pixels as runs along its rows, made once and drawn many
 // times. Runs are in the order their pixels were added; colours are 0 to 15.
@@ -172,7 +179,16 @@ void seed_random(display& d, float s);
 float next_random(display& d);
 
 // Nearest whole number, ties to even, held to 16 bits.
-int round_to_int(float x);
+int round_to_any_int(float x);
+inline int round_to_int(float x) {
+    // Nearly every value the programs pass is whole already; this part is
+    // inline so the hot loops pay no call for it.
+    if (x >= -32768.0f && x <= 32767.0f) {
+        const int whole = static_cast<int>(x);
+        if (static_cast<float>(whole) == x) return whole;
+    }
+    return round_to_any_int(x);
+}
 float floor_value(float x);
 
 // Returns the display to the text screen and ends the program.

@@ -141,17 +141,20 @@ void draw_line(display& d, float x1f, float y1f, float x2f, float y2f, int c, li
     }
 }
 
-void write_row(display& d, int y, int x1, int x2, int colour, int background) {
-    if (y < 0 || y >= page_height) return;
-    std::uint8_t* row = pixels::active_row(d, y);
+void write_rows(display& d, const row_span* spans, int count, int background) {
+    count = std::clamp(count, 0, page_height);
+    std::uint8_t* page_start = pixels::active_row(d, 0);
     const std::uint8_t ground = pixels::resolve(d, background);
-    if (!clip_columns(x1, x2)) {
-        fill_bytes(row, ground, page_width);
-        return;
+    int done = 0; // bytes of the page written so far
+    for (int y = 0; y < count; ++y) {
+        int x1 = spans[y].x1, x2 = spans[y].x2;
+        if (!clip_columns(x1, x2)) continue;
+        const int start = y * page_width + x1;
+        fill_bytes(page_start + done, ground, start - done);
+        fill_bytes(page_start + start, pixels::resolve(d, spans[y].colour), x2 - x1 + 1);
+        done = y * page_width + x2 + 1;
     }
-    fill_bytes(row, ground, x1);
-    fill_bytes(row + x1, pixels::resolve(d, colour), x2 - x1 + 1);
-    fill_bytes(row + x2 + 1, ground, page_width - 1 - x2);
+    fill_bytes(page_start + done, ground, count * page_width - done);
 }
 
 void add_run_pixel(pixel_runs& r, int column, int row, int colour) {
