@@ -8,6 +8,8 @@
 #include <ctime>
 #include <utility>
 
+#include <SDL_syswm.h>
+
 #include "backend_math.h"
 #include "printable.h"
 #include "key_map.h"
@@ -239,8 +241,55 @@ void sdl2_backend::draw(const display& d) {
 
 void sdl2_backend::toggle_fullscreen() {
     const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0;
+    if (!full) {
+        SDL_GetWindowPosition(window_, &windowed_.x, &windowed_.y);
+        SDL_GetWindowSize(window_, &windowed_.w, &windowed_.h);
+    }
     SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+    cover_display_without_window_manager(!full);
     redraw_ = true;
+}
+
+// On an X server with no window manager nobody acts on SDL's fullscreen
+// request: the window keeps its size while SDL sizes its surface for the
+// display, and only the surface's top-left part would show. There the window
+// is moved and sized to what SDL takes it to be.
+void sdl2_backend::cover_display_without_window_manager(bool full) {
+#if defined(SDL_VIDEO_DRIVER_X11) && defined(WITH_XLIB)
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (SDL_GetWindowWMInfo(window_, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11) return;
+    Display* x = info.info.x11.display;
+    const Atom check = XInternAtom(x, "_NET_SUPPORTING_WM_CHECK", True);
+    if (check != None) {
+        Atom type = None;
+        int format = 0;
+        unsigned long items = 0, after = 0;
+        unsigned char* data = nullptr;
+        const int status = XGetWindowProperty(x, DefaultRootWindow(x), check, 0, 1, False, AnyPropertyType, &type,
+                                              &format, &items, &after, &data);
+        if (data != nullptr) XFree(data);
+        if (status == Success && items > 0) return; // a window manager does it
+    }
+    SDL_Rect to = windowed_;
+    if (full) {
+        SDL_GetWindowSize(window_, &to.w, &to.h);
+        SDL_Rect bounds{};
+        to.x = to.y = 0;
+        if (SDL_GetDisplayBounds(std::max(0, SDL_GetWindowDisplayIndex(window_)), &bounds) == 0) {
+            to.x = bounds.x;
+            to.y = bounds.y;
+        }
+    } else {
+        // Back to the size and place it had, which SDL's surface follows.
+        SDL_SetWindowSize(window_, to.w, to.h);
+    }
+    if (to.w <= 0 || to.h <= 0) return;
+    XMoveResizeWindow(x, info.info.x11.window, to.x, to.y, static_cast<unsigned>(to.w), static_cast<unsigned>(to.h));
+    XSync(x, False);
+#else
+    (void)full;
+#endif
 }
 
 void sdl2_backend::handle_event(display& d, const SDL_Event& e) {

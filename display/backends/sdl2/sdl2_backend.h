@@ -53,6 +53,7 @@ private:
     // comes first, and shows the screen if it changed.
     int sleep_until(display& d, clock::time_point until);
     void toggle_fullscreen();
+    void cover_display_without_window_manager(bool full);
     bool cursor_phase_on(clock::time_point t) const;
     bool picture_stale(const display& d, clock::time_point now) const;
 
@@ -69,6 +70,7 @@ private:
     bool shown_cursor_on_ = false;
     bool shown_anything_ = false;
     bool redraw_ = false; // the window was exposed, resized or reset
+    SDL_Rect windowed_{}; // the window's place and size before fullscreen
 
     // Empty polls in quick succession mean the program is waiting in a loop.
     bool last_poll_empty_ = false;
