@@ -15,6 +15,14 @@ add_test(NAME window_test_b
   COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/window_test.sh $<TARGET_FILE:demo_b>)
 set_tests_properties(window_test_a window_test_b PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 90)
 
+# The window's picture, screenshot against the rule it is drawn by, exact on
+# every row that mixes no two page rows; resized and fullscreen too.
+add_executable(window_picture_probe ${CMAKE_CURRENT_LIST_DIR}/window_picture_probe.cpp)
+target_link_libraries(window_picture_probe PRIVATE display_sdl2)
+add_test(NAME window_picture
+  COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/window_picture_test.sh $<TARGET_FILE:window_picture_probe>)
+set_tests_properties(window_picture PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 90)
+
 # Reliability in a real window: key floods, window faults, the ways a program
 # is ended, no display. x11_probe does what xdotool cannot (the close button,
 # taking the focus away, counting the frames shown).

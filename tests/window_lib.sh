@@ -66,9 +66,12 @@ start_xvfb() {
 # Starts the program as a shell starts a foreground job, with SIGINT and
 # SIGQUIT not ignored (a background job of a script has them ignored), and
 # waits for its window: $wid.
-start_demo() {
+start_demo() { start_demo_with; }
+
+# The same, with arguments for the program.
+start_demo_with() {
     set -m
-    "$demo" 2>"$work/demo.err" &
+    "$demo" "$@" 2>"$work/demo.err" &
     demo_pid=$!
     set +m
     wid=$(timeout 10 xdotool search --sync --onlyvisible --name "^${name}\$" 2>/dev/null | head -n 1)
