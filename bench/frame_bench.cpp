@@ -67,18 +67,18 @@ void BM_demo_b_pass(benchmark::State& state) {
 }
 
 // Parts of demo_b's pass, to see where the time beyond the floor goes.
-void BM_part_clear(benchmark::State& state) {
-    auto demo = std::make_unique<started_b>();
-    for (auto _ : state) {
-        clear_screen(demo->d);
-        benchmark::ClobberMemory();
-    }
-}
 void BM_part_band(benchmark::State& state) {
     auto demo = std::make_unique<started_b>();
     for (auto _ : state) {
         advance_band(demo->p.band);
-        draw_band(demo->p.band, demo->p.stripes, demo->d);
+        clear_and_draw_band(demo->p.band, demo->p.stripes, demo->d);
+        benchmark::ClobberMemory();
+    }
+}
+void BM_part_sprite(benchmark::State& state) {
+    auto demo = std::make_unique<started_b>();
+    for (auto _ : state) {
+        draw_sprite_frame(demo->p, demo->p.shown_frame, demo->p.sprite_x, demo->p.sprite_y);
         benchmark::ClobberMemory();
     }
 }
@@ -471,8 +471,8 @@ public:
         };
         pass_row("demo_a pass, headless", "BM_demo_a_pass", "BM_floor_a");
         pass_row("demo_b pass, headless", "BM_demo_b_pass", "BM_floor_b");
-        std::snprintf(line, sizeof line, "%-44s %.2f us clear, %.2f us band, %.2f us particles\n",
-                      "  demo_b's pass in parts", ns("BM_part_clear") / 1000, ns("BM_part_band") / 1000,
+        std::snprintf(line, sizeof line, "%-44s %.2f us band, %.2f us sprite, %.2f us particles\n",
+                      "  demo_b's pass in parts", ns("BM_part_band") / 1000, ns("BM_part_sprite") / 1000,
                       ns("BM_part_particles") / 1000);
         out << line;
         auto time_row = [&](const char* label, const char* name, double target_ms) {
@@ -552,7 +552,7 @@ int main(int argc, char** argv) {
                     benchmark::RegisterBenchmark("BM_floor_a", BM_floor_a),
                     benchmark::RegisterBenchmark("BM_demo_b_pass", BM_demo_b_pass),
                     benchmark::RegisterBenchmark("BM_floor_b", BM_floor_b),
-                    benchmark::RegisterBenchmark("BM_part_clear", BM_part_clear),
+                    benchmark::RegisterBenchmark("BM_part_sprite", BM_part_sprite),
                     benchmark::RegisterBenchmark("BM_part_band", BM_part_band),
                     benchmark::RegisterBenchmark("BM_part_particles", BM_part_particles)})
         b->Unit(benchmark::kMicrosecond)->Repetitions(repetitions)->ReportAggregatesOnly(true)->MinTime(0.1);

@@ -30,6 +30,6 @@ void advance_band(stripe_band& band);
 // Draws the 350 rows into the active page, then scrolls stripe_start by two.
 void draw_band(stripe_band& band, const stripe_pattern& pattern, display& d);
 
-// clear_screen then draw_band, with the same pixels and state, but writing
-// each row of the page once: black, the stripe's colour, black.
+// clear_screen then draw_band, with the same pixels and state, on integers
+// and in one write of the page's rows (write_rows) rather than 350 lines.
 void clear_and_draw_band(stripe_band& band, const stripe_pattern& pattern, display& d);

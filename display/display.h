@@ -101,7 +101,7 @@ void select_pages(display& d, float active, float visible);
 // Drawing on the active page. Colours are 0 to 15; drawing_colour stands for
 // the current drawing colour. End points are included.
 void set_colour(display& d, float c);
-void set_pixel(display& d, float x, float y, int c = drawing_colour);
+inline void set_pixel(display& d, float x, float y, int c = drawing_colour);
 void draw_line(display& d, float x1, float y1, float x2, float y2, int c = drawing_colour,
                line_form form = line_form::line);
 // An ellipse, or the arc between two angles. With aspect below 1 the x radius
@@ -112,7 +112,7 @@ void draw_circle(display& d, float x, float y, float r, int c = drawing_colour,
 // Paints the pixels 4-connected to (x, y) that are not of the drawing colour.
 void flood_fill(display& d, float x, float y);
 // The colour at (x, y) of the active page, or -1 off the page.
-int get_pixel(const display& d, float x, float y);
+inline int get_pixel(const display& d, float x, float y);
 
 // One row's span for write_rows: columns x1 to x2, both included (x2 < x1
 // is taken the other way round), in colour.
@@ -124,8 +124,8 @@ struct row_span {
 // Writes rows 0 to count - 1 of the active page at once: row y is background
 // but for spans[y]. Columns off the page are skipped, rows past the page are
 // not written; colours as for set_pixel. The same pixels as clearing the rows
-// and drawing each span as a line, with every byte written once and the
-// background right of one span and left of the next in one fill.
+// and drawing each span as a line, in one call with nothing to round, clip
+// more than once or look up per pixel.
 void write_rows(display& d, const row_span* spans, int count, int background);
 
 // A picture's opaque pixels as runs along its rows, made once and drawn many
@@ -188,6 +188,20 @@ inline int round_to_int(float x) {
         if (static_cast<float>(whole) == x) return whole;
     }
     return round_to_any_int(x);
+}
+
+// The pixel services, inline: the particle loops call them hundreds of times
+// a pass.
+inline void set_pixel(display& d, float x, float y, int c) {
+    const int px = round_to_int(x), py = round_to_int(y);
+    if (px < 0 || px >= page_width || py < 0 || py >= page_height) return;
+    d.pages[d.active_page][py * page_width + px] = static_cast<std::uint8_t>((c == drawing_colour ? d.colour : c) & 15);
+}
+
+inline int get_pixel(const display& d, float x, float y) {
+    const int px = round_to_int(x), py = round_to_int(y);
+    if (px < 0 || px >= page_width || py < 0 || py >= page_height) return -1;
+    return d.pages[d.active_page][py * page_width + px];
 }
 float floor_value(float x);
 

@@ -8,16 +8,6 @@
 
 void set_colour(display& d, float c) { d.colour = round_to_int(c) & 15; }
 
-void set_pixel(display& d, float x, float y, int c) {
-    pixels::put(d, pixels::rounded(x), pixels::rounded(y), pixels::resolve(d, c));
-}
-
-int get_pixel(const display& d, float x, float y) {
-    const int px = pixels::rounded(x), py = pixels::rounded(y);
-    if (!pixels::on_page(px, py)) return -1;
-    return pixels::get_unchecked(d, px, py);
-}
-
 namespace {
 
 // Bresenham from the end with the smaller x: the error starts at
@@ -145,16 +135,16 @@ void write_rows(display& d, const row_span* spans, int count, int background) {
     count = std::clamp(count, 0, page_height);
     std::uint8_t* page_start = pixels::active_row(d, 0);
     const std::uint8_t ground = pixels::resolve(d, background);
-    int done = 0; // bytes of the page written so far
+    // One fill of all the rows, then the spans over them: measured against
+    // writing each byte once (the background between two spans in one fill,
+    // 700 fills for the band), this is faster on the page's 350 short rows,
+    // where the number of fills costs more than the bytes written twice.
+    std::memset(page_start, ground, std::size_t(count) * page_width);
     for (int y = 0; y < count; ++y) {
         int x1 = spans[y].x1, x2 = spans[y].x2;
         if (!clip_columns(x1, x2)) continue;
-        const int start = y * page_width + x1;
-        fill_bytes(page_start + done, ground, start - done);
-        fill_bytes(page_start + start, pixels::resolve(d, spans[y].colour), x2 - x1 + 1);
-        done = y * page_width + x2 + 1;
+        fill_bytes(page_start + y * page_width + x1, pixels::resolve(d, spans[y].colour), x2 - x1 + 1);
     }
-    fill_bytes(page_start + done, ground, count * page_width - done);
 }
 
 void add_run_pixel(pixel_runs& r, int column, int row, int colour) {
