@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Each demo in a real window under a private X server: the processor share of
 # one core on the title page (5 s) and while animating (15 s), from the
-# process's own accounting in /proc/PID/stat, beside a floor program that
-# copies one prepared picture of the window's size into its window surface
-# per tick, the least a present of that size can cost. Then the time from
+# scheduler's accounting of the process (/proc/PID/task/*/schedstat), beside
+# a floor program that copies one prepared picture of the window's size into
+# its window surface per tick, the least a present of that size can cost. Then the time from
 # start to the first presented title page, and how late each page's present
 # starts after its tick.
 #
@@ -49,13 +49,13 @@ grep -q '^[0-9][0-9]*$' "$work/display" || { cat "$work/xvfb.err"; echo "idle.sh
 export DISPLAY=":$(head -n 1 "$work/display")"
 unset SDL_VIDEODRIVER WAYLAND_DISPLAY SDL_RENDER_DRIVER
 
-clock_ticks=$(getconf CLK_TCK)
-# User plus system time of a process, in clock ticks.
-cpu_ticks() { awk '{ print $14 + $15 }' "/proc/$1/stat"; }
+# Time a process has run on a processor, in nanoseconds, summed over its
+# threads: the scheduler's own count, finer than the 10 ms of /proc/PID/stat.
+cpu_ticks() { cat /proc/"$1"/task/*/schedstat 2>/dev/null | awk '{ t += $1 } END { printf "%d", t }'; }
 now() { date +%s.%N; }
 # Percent of one core between two readings.
-share() { awk -v c0="$1" -v c1="$2" -v t0="$3" -v t1="$4" -v hz="$clock_ticks" \
-    'BEGIN { printf "%.2f", 100 * (c1 - c0) / hz / (t1 - t0) }'; }
+share() { awk -v c0="$1" -v c1="$2" -v t0="$3" -v t1="$4" \
+    'BEGIN { printf "%.2f", 100 * (c1 - c0) / 1e9 / (t1 - t0) }'; }
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (b > 0) printf "%.2f", a / b; else print "-" }'; }
 
 window_of() { timeout 10 xdotool search --sync --onlyvisible --name "^$1\$" 2>/dev/null | head -n 1; }
@@ -112,7 +112,7 @@ for name in demo_a demo_b; do
     printf '%-8s %-10s %10s%% %9s%% %9s%% %6sx %11s%%\n' "$name" "$window_size" "$title_share" \
         "$animation_share" "$floor_share" "$(ratio "$animation_share" "$floor_share")" "$title_xvfb"
 done
-echo "(percent of one core from /proc/PID/stat; floor: $floor_says, one present per tick)"
+echo "(percent of one core from schedstat; floor: $floor_says, one present per tick)"
 echo "targets: title page < 1%; animating <= 1.3x the floor"
 
 # Start-up: from just before exec to the first presented title page.

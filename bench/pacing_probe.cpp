@@ -61,7 +61,10 @@ int main(int argc, char** argv) {
     push_key(d, " ");
     try {
         start_demo_a(program);
-        window.timing = true; // the title page and the set-up are not passes
+        // The title page, the set-up and the first pass's present, which
+        // follows them rather than a wait, are not timed.
+        run_frame(program);
+        window.timing = true;
         for (int i = 0; i < passes; ++i) run_frame(program);
     } catch (const program_ended&) {
     }
