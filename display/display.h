@@ -198,6 +198,18 @@ inline void set_pixel(display& d, float x, float y, int c) {
     d.pages[d.active_page][py * page_width + px] = static_cast<std::uint8_t>((c == drawing_colour ? d.colour : c) & 15);
 }
 
+// The active page's pixel at (x, y) for a routine that reads it and may write
+// it back, rounding once: nullptr off the page. What it writes must be a
+// colour number, 0 to 15.
+inline std::uint8_t* pixel_on_page(display& d, float x, float y) {
+    const int px = round_to_int(x), py = round_to_int(y);
+    if (px < 0 || px >= page_width || py < 0 || py >= page_height) return nullptr;
+    return &d.pages[d.active_page][py * page_width + px];
+}
+
+// The colour a drawing call with colour c draws in: c, or the drawing colour.
+inline int drawn_colour(const display& d, int c) { return (c == drawing_colour ? d.colour : c) & 15; }
+
 inline int get_pixel(const display& d, float x, float y) {
     const int px = round_to_int(x), py = round_to_int(y);
     if (px < 0 || px >= page_width || py < 0 || py >= page_height) return -1;
