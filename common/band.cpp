@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cmath>
+#include <cstring>
 
 namespace {
 
@@ -82,11 +83,16 @@ void clear_and_draw_band(stripe_band& band, const stripe_pattern& pattern, displ
         draw_band(band, pattern, d);
         return;
     }
+    if (!band.rounded || std::memcmp(band.rounded_from.data(), pattern[0].data(), sizeof band.rounded_from) != 0) {
+        band.rounded_from = pattern[0];
+        for (int i = 0; i < stripe_count; ++i) band.rounded_colour[i] = round_to_int(pattern[0][i]);
+        band.rounded = true;
+    }
     const int low = int(left_turn_low), high = int(left_turn_high);
     std::array<row_span, page_height> spans;
     for (row_span& span : spans) {
         w.toggle = 1 - w.toggle;
-        span = {w.left, w.right, round_to_int(pattern[0][w.stripe])};
+        span = {w.left, w.right, band.rounded_colour[w.stripe]};
         if (w.toggle == 0) {
             w.left += w.step;
             w.right += w.step;

@@ -2,6 +2,8 @@
 // zig-zag between fixed turning values while the band scrolls upward.
 #pragma once
 
+#include <array>
+
 #include "display.h"
 #include "stripe_data.h"
 
@@ -18,6 +20,13 @@ struct stripe_band {
     float row_left = 0;
     float row_right = 0;
     float row_step = 0;
+
+    // The stripe pattern's entries (0, i) rounded to colour numbers, with the
+    // values they came from: clear_and_draw_band rounds them again only when
+    // the pattern has changed, not 350 times a frame.
+    std::array<float, stripe_count> rounded_from{};
+    std::array<int, stripe_count> rounded_colour{};
+    bool rounded = false;
 };
 
 // The start values: centred on the screen, moving right.

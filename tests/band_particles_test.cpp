@@ -106,6 +106,10 @@ TEST(Band, OneWriteARowGivesThePixelsAndStateOfClearingThenDrawing) {
             set_colour(f->s.d, 12);
         }
         for (int frame = 0; frame < 90; ++frame) {
+            // A pattern changed between frames shows at once.
+            if (frame == 45)
+                for (band_fixture* f : {&general, &fast})
+                    for (int i = 0; i < stripe_count; i += 3) f->pattern[0][i] = static_cast<float>(15 - i % 16);
             // Litter the page, as the previous frame's sprite and particles do.
             for (band_fixture* f : {&general, &fast})
                 for (int i = 0; i < 50; ++i) set_pixel(f->s.d, (i * 97 + frame) % page_width, (i * 31) % page_height, 9);
