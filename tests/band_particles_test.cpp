@@ -75,7 +75,7 @@ TEST(Band, StaysWithinItsTurningValuesAndCoversTheMiddleColumns) {
     }
 }
 
-TEST(Band, OneWriteARowGivesThePixelsAndStateOfClearingThenDrawing) {
+TEST(Band, ClearAndDrawGivesThePixelsAndStateOfClearingThenDrawing) {
     // Start states: the programs' own, a band pushed past either side of the
     // page, ends the wrong way round, a stripe entry of -1 (the drawing
     // colour), and values that are not whole, which take the general path.
