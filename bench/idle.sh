@@ -24,7 +24,7 @@ for tool in Xvfb xdotool; do
     command -v "$tool" >/dev/null 2>&1 || { echo "idle.sh: $tool is missing (apt-get install xvfb xdotool)"; exit 1; }
 done
 for program in "$demo_a" "$demo_b" "$floor_program" "$startup_probe" "$pacing_probe"; do
-    [ -x "$program" ] || { echo "idle.sh: $program is missing; run make first"; exit 1; }
+    [ -x "$program" ] || { echo "idle.sh: $program is missing; build it with: cmake --build BUILD_DIR --target bench_programs"; exit 1; }
 done
 
 work=$(mktemp -d)
