@@ -1,22 +1,38 @@
 // The page around a compiled demo: the canvas that shows the 640 x 350 screen
-// at 4:3, the key queue, the "Run again" control and the page's state.
-// The compiled program (DEMO.js, loaded after this file) finds it all as
+// at 4:3, the key queue that the keyboard, the touch controls and gamepads
+// feed, the "Run again" control, the run's link and the page's state. The
+// compiled program (DEMO.js, loaded after this file) finds it all as
 // Module.page and calls run_demo through Module.
 //
-// Test parameters: ?clock=TICKS starts the tick count there and lets time
-// pass only inside waits; &passes=N holds the program after N passes of its
-// frame loop with the last one's picture shown (data-state becomes "held").
+// Address parameters, read by the program as demo_record reads its options:
+// ?clock=TICKS starts the tick count there and lets time pass only inside
+// waits; &passes=N holds the program after N passes of its frame loop with
+// the last one's picture shown (data-state becomes "held"); &keys=SCRIPT
+// types keys as demo_record --keys does. A bad value is said on the page.
 'use strict';
 
 var Module = (function () {
   const width = 640;
   const height = 350;
+  const demoName = document.title;
 
+  const body = document.body;
   const screen = document.getElementById('screen');
   const screenContext = screen.getContext('2d', { alpha: false });
+  const side = document.getElementById('side');
   const controls = document.getElementById('controls');
   const status = document.getElementById('status');
   const runAgain = document.getElementById('run-again');
+  const runLink = document.getElementById('run-link');
+  const recorderLine = document.getElementById('recorder');
+  const notice = document.getElementById('notice');
+  const startButton = document.getElementById('start');
+  const touchHint = document.getElementById('touch-hint');
+  const pad = document.getElementById('pad');
+  const endButton = document.getElementById('end');
+
+  const address = new URLSearchParams(location.search);
+  const parameters = [address.get('clock'), address.get('passes'), address.get('keys')];
 
   // What the program shows, one canvas pixel per screen pixel.
   const picture = document.createElement('canvas');
@@ -27,25 +43,107 @@ var Module = (function () {
   // blends at most one row or column edge per output pixel, as the window does.
   const prescaled = document.createElement('canvas');
   const prescaledContext = prescaled.getContext('2d', { alpha: false });
+  let kx = 1;
+  let ky = 1;
 
-  function numberParameter(name) {
-    const value = new URLSearchParams(location.search).get(name);
-    return value !== null && /^[0-9]+$/.test(value) ? Number(value) : -1;
-  }
-  const clockTicks = numberParameter('clock');
-  const passes = numberParameter('passes');
-
-  function compose() {
+  // Brings the rectangle (x, y, w, h) of the picture to the screen. Only that
+  // part is scaled; the smoothed step draws the whole picture under a clip
+  // one picture pixel wider all round, so the blended edges come out as a
+  // whole draw makes them.
+  function compose(x, y, w, h) {
     prescaledContext.imageSmoothingEnabled = false;
-    prescaledContext.drawImage(picture, 0, 0, prescaled.width, prescaled.height);
+    prescaledContext.drawImage(picture, x, y, w, h, x * kx, y * ky, w * kx, h * ky);
     screenContext.imageSmoothingEnabled = true;
+    const whole = x === 0 && y === 0 && w === width && h === height;
+    if (!whole) {
+      const sx = screen.width / width;
+      const sy = screen.height / height;
+      const left = Math.max(0, Math.floor((x - 1) * sx));
+      const top = Math.max(0, Math.floor((y - 1) * sy));
+      const right = Math.min(screen.width, Math.ceil((x + w + 1) * sx));
+      const bottom = Math.min(screen.height, Math.ceil((y + h + 1) * sy));
+      screenContext.save();
+      screenContext.beginPath();
+      screenContext.rect(left, top, right - left, bottom - top);
+      screenContext.clip();
+    }
     screenContext.drawImage(prescaled, 0, 0, screen.width, screen.height);
+    if (!whole) screenContext.restore();
   }
 
-  // The largest 4:3 box the window holds, at the device's own pixels.
+  // The text cursor's cell, laid over the screen while the cursor is on: a
+  // blink shows or hides it and draws nothing. Its pixels are the screen's
+  // own around the cell, scaled as the screen is, with the cursor put in.
+  const cursor = document.createElement('canvas');
+  cursor.id = 'cursor';
+  cursor.style.cssText = 'position: fixed; pointer-events: none; visibility: hidden;';
+  document.body.appendChild(cursor);
+  const cursorContext = cursor.getContext('2d');
+  const cursorPatch = document.createElement('canvas');
+  const cursorPatchContext = cursorPatch.getContext('2d', { alpha: false });
+  const cursorScaled = document.createElement('canvas');
+  const cursorScaledContext = cursorScaled.getContext('2d', { alpha: false });
+  let cursorCell = null;
+  function setCursorCell(pixels, x, y, w, h) {
+    cursorCell = { image: new ImageData(pixels.slice(), w, h), x, y, w, h };
+    drawCursor();
+  }
+  function drawCursor() {
+    if (!cursorCell) return;
+    const { image, x, y, w, h } = cursorCell;
+    // Two picture pixels of margin feed the blend of the one drawn around it.
+    const x0 = Math.max(0, x - 2);
+    const y0 = Math.max(0, y - 2);
+    const x1 = Math.min(width, x + w + 2);
+    const y1 = Math.min(height, y + h + 2);
+    cursorPatch.width = x1 - x0;
+    cursorPatch.height = y1 - y0;
+    cursorPatchContext.drawImage(picture, x0, y0, x1 - x0, y1 - y0, 0, 0, x1 - x0, y1 - y0);
+    cursorPatchContext.putImageData(image, x - x0, y - y0);
+    cursorScaled.width = cursorPatch.width * kx;
+    cursorScaled.height = cursorPatch.height * ky;
+    cursorScaledContext.imageSmoothingEnabled = false;
+    cursorScaledContext.drawImage(cursorPatch, 0, 0, cursorScaled.width, cursorScaled.height);
+    const sx = screen.width / width;
+    const sy = screen.height / height;
+    const left = Math.max(0, Math.floor((x - 1) * sx));
+    const top = Math.max(0, Math.floor((y - 1) * sy));
+    const right = Math.min(screen.width, Math.ceil((x + w + 1) * sx));
+    const bottom = Math.min(screen.height, Math.ceil((y + h + 1) * sy));
+    cursor.width = right - left;
+    cursor.height = bottom - top;
+    cursorContext.imageSmoothingEnabled = true;
+    cursorContext.drawImage(cursorScaled, x0 * sx - left, y0 * sy - top, (x1 - x0) * sx, (y1 - y0) * sy);
+    const ratio = window.devicePixelRatio || 1;
+    const box = screen.getBoundingClientRect();
+    cursor.style.left = box.left + left / ratio + 'px';
+    cursor.style.top = box.top + top / ratio + 'px';
+    cursor.style.width = cursor.width / ratio + 'px';
+    cursor.style.height = cursor.height / ratio + 'px';
+  }
+  function showCursor(on) {
+    cursor.style.visibility = on ? 'visible' : 'hidden';
+  }
+
+  let touch = navigator.maxTouchPoints > 0 || matchMedia('(pointer: coarse)').matches;
+
+  // The largest 4:3 box the window holds beside the touch controls, at the
+  // device's own pixels.
   function layout() {
+    const portrait = window.innerHeight > window.innerWidth;
+    body.classList.toggle('touch', touch);
+    body.classList.toggle('portrait', portrait);
+    body.classList.toggle('landscape', !portrait);
     let w = window.innerWidth;
     let h = window.innerHeight;
+    // A line about the address's values stands above the screen, not on it.
+    const said = notice.hidden ? 0 : notice.offsetHeight;
+    h -= said;
+    screen.style.marginTop = said + 'px';
+    if (touch && portrait) h -= side.offsetHeight;
+    else if (touch) w -= side.offsetWidth;
+    w = Math.max(1, w);
+    h = Math.max(1, h);
     if (w * 3 > h * 4) w = Math.round((h * 4) / 3);
     else h = Math.round((w * 3) / 4);
     screen.style.width = w + 'px';
@@ -53,29 +151,70 @@ var Module = (function () {
     const ratio = window.devicePixelRatio || 1;
     screen.width = Math.max(1, Math.round(w * ratio));
     screen.height = Math.max(1, Math.round(h * ratio));
-    prescaled.width = width * Math.max(1, Math.floor(screen.width / width));
-    prescaled.height = height * Math.max(1, Math.floor(screen.height / height));
-    compose();
+    kx = Math.max(1, Math.floor(screen.width / width));
+    ky = Math.max(1, Math.floor(screen.height / height));
+    prescaled.width = width * kx;
+    prescaled.height = height * ky;
+    compose(0, 0, width, height);
+    drawCursor();
   }
   window.addEventListener('resize', layout);
-  layout();
 
-  function show(rgba) {
-    pictureContext.putImageData(new ImageData(rgba, width, height), 0, 0);
-    compose();
+  // One ImageData over the program's pixels, made again only when the
+  // program's memory is replaced (it grew) or the pixels moved.
+  let image = null;
+  let imageAt = -1;
+  function show(buffer, at, x, y, w, h) {
+    if (!image || imageAt !== at || image.data.buffer !== buffer) {
+      image = new ImageData(new Uint8ClampedArray(buffer, at, width * height * 4), width, height);
+      imageAt = at;
+    }
+    pictureContext.putImageData(image, 0, 0, x, y, w, h);
+    compose(x, y, w, h);
+    if (screenMode === 'text') drawCursor();
   }
 
-  // Key presses and releases wait here until the program polls; the program
-  // maps them by physical key. Each record is { type: 'down' | 'up', code,
-  // key, shift, ctrl, alt, altGraph, time } with time on performance.now()'s
-  // clock; queueKey is the one way in.
+  // Key presses and releases wait here, from the moment this script runs,
+  // until the program polls; the program maps them by physical key, and its
+  // 15-key buffer keeps what it can. Each record is { type: 'down' | 'up',
+  // code, key, shift, ctrl, alt, altGraph, time } with time on
+  // performance.now()'s clock; queueKey is the one way in, for the keyboard,
+  // the touch controls and gamepads alike.
   const keys = [];
   const keyQueueLimit = 64;
   let state = 'loading';
+  let screenMode = 'text';
+
+  // A program with nothing to do sleeps on this until input comes or its
+  // time is up: no wake-ups at fixed intervals.
+  let wakeUp = null;
+  let wakeTimer = 0;
+  function wake() {
+    if (!wakeUp) return;
+    const resolve = wakeUp;
+    wakeUp = null;
+    clearTimeout(wakeTimer);
+    resolve();
+  }
+  function waitForInput(ms) {
+    if (keys.length > 0) return Promise.resolve();
+    return new Promise((resolve) => {
+      wakeUp = resolve;
+      if (ms >= 0) wakeTimer = setTimeout(wake, ms);
+    });
+  }
 
   // A full queue drops presses but never releases, so no key stays held.
   function queueKey(record) {
     if (record.type === 'up' || keys.length < keyQueueLimit) keys.push(record);
+    wake();
+  }
+
+  // A key record for a page control: the digit row's digits, so the
+  // program sees the digit whatever the keypad's lock state.
+  function controlKey(type, code) {
+    const key = code === 'Space' ? ' ' : code === 'Escape' ? 'Escape' : code.slice(-1);
+    return { type, code, key, shift: false, ctrl: false, alt: false, altGraph: false, time: performance.now() };
   }
 
   function toggleFullscreen() {
@@ -131,28 +270,198 @@ var Module = (function () {
     held.clear();
   });
 
+  // Touch controls: Start on the title page, the keypad's eight directions
+  // and End while the demo runs. Each button is held as a key is.
+  const pressed = new Set();
+  function press(button) {
+    if (pressed.has(button)) return;
+    pressed.add(button);
+    button.classList.add('pressed');
+    queueKey(controlKey('down', button.dataset.code));
+  }
+  function release(button) {
+    if (!pressed.delete(button)) return;
+    button.classList.remove('pressed');
+    queueKey(controlKey('up', button.dataset.code));
+  }
+  for (const button of side.querySelectorAll('button[data-code]')) {
+    button.addEventListener('pointerdown', (e) => {
+      e.preventDefault();
+      press(button);
+    });
+    button.addEventListener('pointerup', () => release(button));
+    button.addEventListener('pointercancel', () => release(button));
+    button.addEventListener('lostpointercapture', () => release(button));
+    // A click with no pointer behind it: the keyboard or a screen reader.
+    button.addEventListener('click', (e) => {
+      if (e.detail !== 0) return;
+      press(button);
+      release(button);
+    });
+    button.addEventListener('contextmenu', (e) => e.preventDefault());
+  }
+  // A tap on the title page is the Space bar.
+  screen.addEventListener('pointerdown', (e) => {
+    if (screenMode !== 'text' || (state !== 'loading' && state !== 'running')) return;
+    e.preventDefault();
+    queueKey(controlKey('down', 'Space'));
+    queueKey(controlKey('up', 'Space'));
+  });
+  window.addEventListener('contextmenu', (e) => e.preventDefault());
+  window.addEventListener(
+    'touchstart',
+    () => {
+      if (touch) return;
+      touch = true;
+      showControls();
+      layout();
+    },
+    { passive: true, capture: true },
+  );
+
+  function showControls() {
+    const titlePage = screenMode === 'text' && (state === 'loading' || state === 'running');
+    const animating = screenMode === 'graphics' && state === 'running';
+    startButton.hidden = !(touch && titlePage);
+    touchHint.hidden = startButton.hidden;
+    pad.hidden = !(touch && animating);
+    endButton.hidden = !(touch && animating);
+    for (const button of pressed) if (button.hidden || button.parentElement.hidden) release(button);
+  }
+
+  // Gamepads through the standard mapping, polled once a frame while one is
+  // connected: the d-pad and the left stick steer as the keypad's digits, A
+  // or Start is Space, B or Back is Escape.
+  const directionDigits = [
+    [7, 8, 9],
+    [4, 0, 6],
+    [1, 2, 3],
+  ];
+  const gamepadHeld = new Map(); // gamepad index -> { direction, space, escape }
+  let gamepadPolling = false;
+  function buttonDown(gamepad, n) {
+    const b = gamepad.buttons[n];
+    return Boolean(b && (b.pressed || b.value > 0.5));
+  }
+  function holdGamepadKey(held, name, code) {
+    if (held[name] === code) return;
+    if (held[name]) queueKey(controlKey('up', held[name]));
+    if (code) queueKey(controlKey('down', code));
+    held[name] = code;
+  }
+  function pollGamepads() {
+    const gamepads = navigator.getGamepads ? navigator.getGamepads() : [];
+    let connected = false;
+    for (const gamepad of gamepads) {
+      if (!gamepad || !gamepad.connected || gamepad.mapping !== 'standard') continue;
+      connected = true;
+      let held = gamepadHeld.get(gamepad.index);
+      if (!held) gamepadHeld.set(gamepad.index, (held = { direction: '', space: '', escape: '' }));
+      const ax = gamepad.axes[0] || 0;
+      const ay = gamepad.axes[1] || 0;
+      const dx = (buttonDown(gamepad, 15) || ax > 0.5 ? 1 : 0) - (buttonDown(gamepad, 14) || ax < -0.5 ? 1 : 0);
+      const dy = (buttonDown(gamepad, 13) || ay > 0.5 ? 1 : 0) - (buttonDown(gamepad, 12) || ay < -0.5 ? 1 : 0);
+      const digit = directionDigits[dy + 1][dx + 1];
+      holdGamepadKey(held, 'direction', digit ? 'Digit' + digit : '');
+      holdGamepadKey(held, 'space', buttonDown(gamepad, 0) || buttonDown(gamepad, 9) ? 'Space' : '');
+      holdGamepadKey(held, 'escape', buttonDown(gamepad, 1) || buttonDown(gamepad, 8) ? 'Escape' : '');
+    }
+    gamepadPolling = connected;
+    if (connected) requestAnimationFrame(pollGamepads);
+  }
+  window.addEventListener('gamepadconnected', () => {
+    if (!gamepadPolling) pollGamepads();
+  });
+
+  function setScreen(mode) {
+    screenMode = mode;
+    body.dataset.screen = mode;
+    showControls();
+  }
+
   function setState(next, detail) {
     state = next;
-    document.body.dataset.state = next;
-    const over = next === 'ended' || next === 'failed';
-    status.textContent = next === 'failed' ? 'The demo stopped: ' + detail : '';
+    body.dataset.state = next;
+    const over = next === 'ended' || next === 'failed' || next === 'held';
+    if (next === 'failed') status.textContent = 'The demo stopped: ' + detail;
+    else if (next === 'held') status.textContent = `stopped after ${detail} ${detail === '1' ? 'pass' : 'passes'} — Run again`;
+    else status.textContent = '';
+    if (next === 'running') {
+      runLink.hidden = true;
+      recorderLine.hidden = true;
+    }
     controls.hidden = !over;
+    showControls();
     if (over) runAgain.focus();
   }
 
-  // Keys typed while the page loads stay queued for the program.
+  // Lines about the address's values; empty for none.
+  function say(lines) {
+    notice.textContent = lines.trim();
+    notice.hidden = notice.textContent === '';
+    layout();
+  }
+
+  // The address that replays the run: the clock the program read, the keys
+  // that reached it with their passes, and the passes it showed.
+  function offerLink(clock, script, passes) {
+    const values = new URLSearchParams();
+    if (clock >= 0) values.set('clock', String(clock));
+    values.set('keys', script);
+    values.set('passes', String(passes));
+    const link = new URL(location.pathname, location.href);
+    link.search = values.toString();
+    runLink.href = link.href;
+    runLink.hidden = false;
+    const quoted = "'" + script.replace(/'/g, "'\\''") + "'";
+    const letter = demoName.slice(-1);
+    recorderLine.textContent =
+      `demo_record ${letter}` + (clock >= 0 ? ` --clock ${clock}` : '') + ` --keys ${quoted} --passes ${passes}`;
+    recorderLine.hidden = false;
+  }
+
+  // A held program is still inside run_demo: Run again asks it to leave,
+  // and the next run starts once it has.
+  let leaveHold = false;
   function run() {
     controls.hidden = true;
-    Promise.resolve(Module.ccall('run_demo', null, ['number', 'number'], [clockTicks, passes], { async: true }))
+    Promise.resolve(Module.ccall('run_demo', null, ['string', 'string', 'string'], parameters, { async: true }))
+      .then(() => {
+        if (!leaveHold) return;
+        leaveHold = false;
+        run();
+      })
       .catch((error) => setState('failed', String(error)));
   }
   runAgain.addEventListener('click', () => {
     runAgain.blur();
-    run();
+    if (state === 'held') {
+      leaveHold = true;
+      controls.hidden = true;
+      wake();
+    } else {
+      run();
+    }
   });
 
+  layout();
+  setScreen('text');
+
   return {
-    page: { show, takeKey: () => keys.shift(), queueKey, setState, picture },
+    page: {
+      show,
+      setCursorCell,
+      showCursor,
+      queueKey,
+      takeKey: () => keys.shift(),
+      waitForInput,
+      leavingHold: () => leaveHold,
+      setState,
+      setScreen,
+      say,
+      offerLink,
+      picture,
+    },
     onRuntimeInitialized: run,
     onAbort: (what) => setState('failed', String(what)),
     print: (text) => console.log(text),

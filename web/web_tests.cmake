@@ -2,9 +2,11 @@
 # backend's pure parts natively, then the built pages in Chromium.
 add_executable(web_backend_tests
   ${CMAKE_CURRENT_LIST_DIR}/tests/web_backend_test.cpp
-  ${PROJECT_SOURCE_DIR}/display/backends/web/web_key_map.cpp)
+  ${CMAKE_CURRENT_LIST_DIR}/tests/web_run_test.cpp
+  ${PROJECT_SOURCE_DIR}/display/backends/web/web_key_map.cpp
+  ${PROJECT_SOURCE_DIR}/display/backends/web/web_run.cpp)
 target_include_directories(web_backend_tests PRIVATE ${PROJECT_SOURCE_DIR}/display/backends/web ${PROJECT_SOURCE_DIR}/tests)
-target_link_libraries(web_backend_tests PRIVATE display display_sdl2 GTest::gtest_main)
+target_link_libraries(web_backend_tests PRIVATE display display_sdl2 record_options GTest::gtest_main)
 gtest_discover_tests(web_backend_tests)
 
 # Builds the pages into the build tree and runs them in Chromium; exits 77

@@ -1,9 +1,13 @@
 #include "web_backend.h"
 
 #include <emscripten.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <exception>
+#include <string>
 
 #include "web_clock.h"
 #include "web_key_map.h"
@@ -13,17 +17,34 @@ namespace {
 constexpr double cursor_half_period_ms = cursor_blink_ms;
 
 // Polls closer together than this, finding nothing, are a program waiting for
-// a key in a loop; the next such poll sleeps idle_sleep_ms.
+// a key in a loop; the next such poll sleeps until there is input.
 constexpr double quick_succession_ms = 5;
-constexpr int idle_sleep_ms = 10;
 // A program that polls without ever waiting still lets the page run this often.
 constexpr double longest_busy_ms = 100;
 
 constexpr int key_field_size = 32;
 
 // clang-format off
-EM_JS(void, page_show, (const std::uint32_t* rgba, int width, int height), {
-    Module.page.show(new Uint8ClampedArray(HEAPU8.buffer, rgba, width * height * 4), width, height);
+// Puts the rectangle (x, y, w, h) of the 640 x 350 RGBA pixels at rgba on the
+// screen; the page keeps one ImageData over them.
+EM_JS(void, page_show, (const std::uint32_t* rgba, int x, int y, int w, int h), {
+    Module.page.show(HEAPU8.buffer, rgba, x, y, w, h);
+});
+
+// The cursor's cell (x, y, w, h) with the cursor drawn, w * h RGBA pixels at
+// rgba; the page lays it over the screen, so a blink changes no canvas.
+EM_JS(void, page_set_cursor_cell, (const std::uint32_t* rgba, int x, int y, int w, int h), {
+    Module.page.setCursorCell(new Uint8ClampedArray(HEAPU8.buffer, rgba, w * h * 4), x, y, w, h);
+});
+
+EM_JS(void, page_show_cursor, (int on), {
+    Module.page.showCursor(on !== 0);
+});
+
+// Resolves at the page's next key, touch or gamepad event, or after
+// timeout_ms (never, when negative).
+EM_ASYNC_JS(void, page_wait_for_input, (int timeout_ms), {
+    await Module.page.waitForInput(timeout_ms);
 });
 
 // The oldest key record the page has queued, or -1 when none is waiting:
@@ -45,12 +66,69 @@ EM_JS(double, page_seconds_since_midnight, (), {
 EM_JS(void, page_set_state, (const char* state, const char* detail), {
     Module.page.setState(UTF8ToString(state), UTF8ToString(detail));
 });
+
+EM_JS(void, page_set_screen, (const char* mode), {
+    Module.page.setScreen(UTF8ToString(mode));
+});
+
+// Lines about the address parameters, one a line; empty for none.
+EM_JS(void, page_say, (const char* lines), {
+    Module.page.say(UTF8ToString(lines));
+});
+
+// Run again on a held page.
+EM_JS(int, page_leaving_hold, (), {
+    return Module.page.leavingHold() ? 1 : 0;
+});
+
+// clock is -1 when the program never read it.
+EM_JS(void, page_offer_link, (int clock, const char* keys, int passes), {
+    Module.page.offerLink(clock, UTF8ToString(keys), passes);
+});
 // clang-format on
+
+// Thrown out of a hold when the page asks for Run again.
+struct hold_left {};
+
+struct pixel_rect {
+    int x0 = 0, y0 = 0, x1 = 0, y1 = 0; // x1, y1 exclusive
+    bool empty() const { return x1 <= x0 || y1 <= y0; }
+};
+
+constexpr pixel_rect whole_screen{0, 0, page_width, page_height};
+
+// Where picture, through palette, differs from the pixels shown.
+pixel_rect changed_rect(const page& picture, const std::array<std::uint32_t, 16>& palette,
+                        const std::vector<std::uint32_t>& shown) {
+    pixel_rect r{page_width, page_height, 0, 0};
+    for (int y = 0; y < page_height; ++y) {
+        const std::size_t row = static_cast<std::size_t>(y) * page_width;
+        int first = -1;
+        int last = -1;
+        for (int x = 0; x < page_width; ++x) {
+            if (palette[picture[row + x] & 15] != shown[row + x]) {
+                if (first < 0) first = x;
+                last = x;
+            }
+        }
+        if (first < 0) continue;
+        r.x0 = std::min(r.x0, first);
+        r.x1 = std::max(r.x1, last + 1);
+        r.y0 = std::min(r.y0, y);
+        r.y1 = y + 1;
+    }
+    return r;
+}
 
 } // namespace
 
+// The top of the heap and the size of the memory, for the page's memory
+// test: both stay put once a run has started, however long it goes.
+extern "C" EMSCRIPTEN_KEEPALIVE std::uintptr_t page_heap_top() { return reinterpret_cast<std::uintptr_t>(sbrk(0)); }
+extern "C" EMSCRIPTEN_KEEPALIVE std::size_t page_memory_bytes() { return __builtin_wasm_memory_size(0) * 65536; }
+
 web_backend::web_backend(web_options options)
-    : options_(options), virtual_ticks_(options.start_ticks.value_or(0) % ticks_per_day),
+    : options_(std::move(options)), virtual_ticks_(options_.start_ticks.value_or(0) % ticks_per_day),
       started_ms_(emscripten_get_now()), last_yield_ms_(started_ms_) {
     // Little-endian words whose bytes are R, G, B, A, as ImageData holds them.
     for (std::size_t i = 0; i < palette_.size(); ++i) {
@@ -74,16 +152,70 @@ void web_backend::present(const display& d) {
 }
 
 void web_backend::draw(const display& d) {
-    const bool cursor_on = cursor_phase_on(emscripten_get_now());
-    render_screen(d, *picture_, d.mode == screen_mode::text && cursor_on);
-    for (std::size_t i = 0; i < picture_->size(); ++i) rgba_[i] = palette_[(*picture_)[i] & 15];
-    page_show(rgba_.data(), page_width, page_height);
+    const bool text = d.mode == screen_mode::text;
+    const bool cursor_on = text && cursor_phase_on(emscripten_get_now());
+    const bool mode_changed = !shown_anything_ || shown_mode_ != d.mode;
+    if (mode_changed) page_set_screen(text ? "text" : "graphics");
+
+    const page* picture = &d.pages[d.visible_page];
+    pixel_rect rect = whole_screen;
+    bool text_changed = false;
+    if (text) {
+        text_changed = !text_rendered_ || rendered_version_ != d.version;
+        if (text_changed) {
+            render_screen(d, *text_off_, false);
+            render_screen(d, *text_on_, true);
+            rendered_version_ = d.version;
+            text_rendered_ = true;
+        }
+        // The screen shows the text without the cursor; the page lays the
+        // cursor's cell over it when the cursor is on.
+        picture = text_off_.get();
+        if (mode_changed)
+            rect = whole_screen;
+        else if (text_changed)
+            rect = changed_rect(*picture, palette_, rgba_);
+        else
+            rect = {};
+    }
+
+    for (int y = rect.y0; y < rect.y1; ++y) {
+        const std::size_t row = static_cast<std::size_t>(y) * page_width;
+        for (int x = rect.x0; x < rect.x1; ++x) rgba_[row + x] = palette_[(*picture)[row + x] & 15];
+    }
+    if (!rect.empty()) page_show(rgba_.data(), rect.x0, rect.y0, rect.x1 - rect.x0, rect.y1 - rect.y0);
+
+    if (text_changed) {
+        const int x0 = (d.text.cursor_column - 1) * glyph_width;
+        const int y0 = (d.text.cursor_row - 1) * glyph_height;
+        for (int y = 0; y < glyph_height; ++y)
+            for (int x = 0; x < glyph_width; ++x)
+                cursor_rgba_[y * glyph_width + x] =
+                    palette_[(*text_on_)[static_cast<std::size_t>(y0 + y) * page_width + x0 + x] & 15];
+        page_set_cursor_cell(cursor_rgba_.data(), x0, y0, glyph_width, glyph_height);
+    }
+    if (mode_changed || text_changed || cursor_on != shown_cursor_on_) page_show_cursor(cursor_on ? 1 : 0);
+
     shown_anything_ = true;
+    shown_mode_ = d.mode;
     shown_version_ = d.version;
     shown_cursor_on_ = cursor_on;
 }
 
+void web_backend::log_taken(const display& d, int before) {
+    for (int i = before; i < d.key_count; ++i) log_.key_taken(d.keys[(d.key_first + i) % key_buffer_size]);
+}
+
+int web_backend::take(display& d, const std::string& key) {
+    const int before = d.key_count;
+    push_key(d, key);
+    log_taken(d, before);
+    return d.key_count - before;
+}
+
 int web_backend::deliver_keys(display& d) {
+    // Nothing reads the buffer in here, so what it gains is what it took.
+    const int before = d.key_count;
     int count = 0;
     char key[key_field_size];
     char code[key_field_size];
@@ -94,11 +226,33 @@ int web_backend::deliver_keys(display& d) {
         deliver_browser_key(keyboard_, d, e);
     }
     deliver_repeats(keyboard_, d, emscripten_get_now());
-    return count;
+    log_taken(d, before);
+    return count + (d.key_count - before);
 }
 
 int web_backend::sleep_ms(display& d, int ms) {
     emscripten_sleep(static_cast<unsigned>(ms));
+    last_yield_ms_ = emscripten_get_now();
+    const int count = deliver_keys(d);
+    if (picture_stale(d, emscripten_get_now())) draw(d);
+    return count;
+}
+
+int web_backend::sleep_until_input(display& d) {
+    const double now = emscripten_get_now();
+    double wake_ms = -1;
+    if (d.mode == screen_mode::text) {
+        // The cursor's next change of phase, just past it.
+        const double elapsed = now - started_ms_;
+        wake_ms = (std::floor(elapsed / cursor_half_period_ms) + 1) * cursor_half_period_ms - elapsed + 1;
+    }
+    // A held key's next repeat.
+    if (const auto repeat = next_repeat_ms(keyboard_)) {
+        const double until = std::max(0.0, *repeat - now) + 1;
+        if (wake_ms < 0 || until < wake_ms) wake_ms = until;
+    }
+    const int timeout_ms = wake_ms < 0 ? -1 : static_cast<int>(std::ceil(wake_ms));
+    page_wait_for_input(timeout_ms);
     last_yield_ms_ = emscripten_get_now();
     const int count = deliver_keys(d);
     if (picture_stale(d, emscripten_get_now())) draw(d);
@@ -113,7 +267,7 @@ void web_backend::poll_events(display& d) {
 
     int count = 0;
     if (waiting_loop) {
-        count = sleep_ms(d, idle_sleep_ms);
+        count = sleep_until_input(d);
     } else if (start - last_yield_ms_ > longest_busy_ms) {
         count = sleep_ms(d, 0);
     } else {
@@ -126,16 +280,24 @@ void web_backend::poll_events(display& d) {
     last_poll_end_ms_ = emscripten_get_now();
 }
 
+int web_backend::real_ticks() const { return read_tick_clock(page_seconds_since_midnight()).ticks; }
+
 int web_backend::tick_count() {
-    if (options_.start_ticks) return virtual_ticks_;
-    return read_tick_clock(page_seconds_since_midnight()).ticks;
+    const int ticks = options_.start_ticks ? virtual_ticks_ : real_ticks();
+    log_.clock_read(ticks);
+    return ticks;
 }
 
 void web_backend::wait_ticks(display& d, int n) {
     if (n <= 0) return;
+    const int pass = waits_;
+    log_.wait_begins(d, pass);
+    const auto& scripted = options_.keys.during_passes;
+    while (next_scripted_ < scripted.size() && scripted[next_scripted_].pass <= pass)
+        take(d, scripted[next_scripted_++].key);
     deliver_keys(d);
     if (picture_stale(d, emscripten_get_now())) draw(d);
-    if (options_.hold_at_wait && waits_ == *options_.hold_at_wait) hold(d);
+    if (options_.hold_at_wait && pass == *options_.hold_at_wait) hold(d);
     ++waits_;
 
     if (options_.start_ticks) {
@@ -145,10 +307,10 @@ void web_backend::wait_ticks(display& d, int n) {
     } else {
         // Counting changes rather than computing a deadline keeps the wait
         // short when midnight comes or the wall clock is set.
-        int last = tick_count();
+        int last = real_ticks();
         for (int changes = 0; changes < n;) {
             sleep_ms(d, web_clock::ms_to_next_tick(page_seconds_since_midnight()));
-            const int now = tick_count();
+            const int now = real_ticks();
             if (now != last) {
                 ++changes;
                 last = now;
@@ -158,21 +320,45 @@ void web_backend::wait_ticks(display& d, int n) {
     last_poll_empty_ = false;
 }
 
-void web_backend::hold(display& d) {
-    page_set_state("held", "");
-    for (;;) sleep_ms(d, 100);
+void web_backend::offer_link(int passes) const {
+    if (passes < 0) return;
+    page_offer_link(log_.clock().value_or(-1), log_.script().c_str(), passes);
 }
 
-void run_in_page(const web_options& options, const std::function<void(display&)>& program) {
-    web_backend platform(options);
+void web_backend::hold(display& d) {
+    offer_link(waits_);
+    page_set_state("held", std::to_string(waits_).c_str());
+    // Nothing changes on the screen any more; keys typed now fill the buffer
+    // that nothing reads.
+    for (;;) {
+        page_wait_for_input(-1);
+        if (page_leaving_hold()) throw hold_left{};
+        deliver_keys(d);
+    }
+}
+
+void run_in_page(const page_parameters& parameters, const std::function<void(display&)>& program) {
+    std::vector<std::string> problems;
+    web_options options = read_page_parameters(parameters, problems);
+    std::string lines;
+    for (const std::string& line : problems) lines += line + '\n';
+    page_say(lines.c_str());
+
+    const std::vector<std::string> type_ahead = options.keys.type_ahead;
+    web_backend platform(std::move(options));
     // The display holds both pages; the heap suits it better than the stack.
     const auto d = std::make_unique<display>(platform);
+    for (const std::string& key : type_ahead) push_key(*d, key);
     page_set_state("running", "");
     try {
         program(*d);
         page_set_state("ended", "");
     } catch (const program_ended&) {
+        // Escape is read in the pass after the one whose picture stood.
+        platform.offer_link(platform.waits() - 1);
         page_set_state("ended", "");
+    } catch (const hold_left&) {
+        // The page starts the next run.
     } catch (const std::exception& e) {
         page_set_state("failed", e.what());
     }

@@ -1,29 +1,20 @@
 // A backend for a web page, built with Emscripten: the page's canvas shows
-// the screen, its key presses and releases are the keyboard and the browser's local
-// time is the tick clock. Waits sleep through Asyncify, so the page stays
-// live while the program waits or polls. The page side is web/demo_page.js.
+// the screen, its key presses and releases are the keyboard and the
+// browser's local time is the tick clock. Waits sleep through Asyncify, so the page stays live
+// while the program waits or polls. The page side is web/demo_page.js.
 #pragma once
 
 #include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <optional>
 #include <vector>
 
 #include "backend.h"
 #include "display.h"
+#include "font/font.h"
 #include "keyboard.h"
-
-struct web_options {
-    // The tick count at start. With it, time passes only inside waits, as on
-    // the headless backend, so a run can be compared with a recording.
-    std::optional<int> start_ticks;
-    // Holds the program in this wait (0-based) for good and tells the page:
-    // in the demos wait N belongs to pass N, so the picture pass N - 1 drew
-    // stays on the screen.
-    std::optional<int> hold_at_wait;
-};
+#include "web_run.h"
 
 class web_backend : public backend {
 public:
@@ -34,28 +25,53 @@ public:
     int tick_count() override;
     void wait_ticks(display& d, int n) override;
 
+    // Offers the page the link that replays the run so far, with the passes
+    // whose pictures it showed.
+    void offer_link(int passes) const;
+    int waits() const { return waits_; }
+
 private:
-    // Both return how many keys arrived.
+    // Hands the page's key records and the repeats now due to the keyboard;
+    // returns how many records and repeats there were.
     int deliver_keys(display& d);
+    // Pushes a scripted key; 1 if the buffer took it.
+    int take(display& d, const std::string& key);
+    // Logs the keys the buffer took since it held `before`.
+    void log_taken(const display& d, int before);
     // Gives the browser the processor for ms milliseconds, then delivers the
     // keys typed meanwhile and shows the screen if it changed.
     int sleep_ms(display& d, int ms);
+    // Sleeps until the page has input or the shown picture would change.
+    int sleep_until_input(display& d);
     [[noreturn]] void hold(display& d);
     void draw(const display& d);
     bool cursor_phase_on(double now_ms) const;
     bool picture_stale(const display& d, double now_ms) const;
+    int real_ticks() const;
 
     web_options options_;
+    run_log log_;
     int virtual_ticks_ = 0;
     int waits_ = 0;
+    std::size_t next_scripted_ = 0;
     keyboard_state keyboard_;
 
-    std::unique_ptr<page> picture_ = std::make_unique<page>();
+    // The text screen drawn with the cursor off and on, made again only when
+    // the text changes; the page shows the first and lays the cursor's cell
+    // of the second over it, so a blink draws nothing.
+    std::unique_ptr<page> text_off_ = std::make_unique<page>();
+    std::unique_ptr<page> text_on_ = std::make_unique<page>();
+    std::uint64_t rendered_version_ = 0;
+    bool text_rendered_ = false;
+    // The shown picture in the page's RGBA pixels; the page keeps one
+    // ImageData over it.
     std::vector<std::uint32_t> rgba_ = std::vector<std::uint32_t>(page_width * page_height);
     std::array<std::uint32_t, 16> palette_{};
+    std::array<std::uint32_t, glyph_width * glyph_height> cursor_rgba_{};
 
     double started_ms_;
     std::uint64_t shown_version_ = 0;
+    screen_mode shown_mode_ = screen_mode::text;
     bool shown_cursor_on_ = false;
     bool shown_anything_ = false;
 
@@ -67,7 +83,8 @@ private:
     double last_yield_ms_;
 };
 
-// Runs a program on a fresh display over a web_backend until it ends, and
-// tells the page how it ended: "ended" after end_program, "failed" with the
-// reason after any other exception.
-void run_in_page(const web_options& options, const std::function<void(display&)>& program);
+// Reads the page's address parameters, says any bad one on the page, runs a
+// program on a fresh display over a web_backend until it ends, and tells the
+// page how it ended: "ended" after end_program, "failed" with the reason
+// after any other exception, or "held" when the parameters stop it.
+void run_in_page(const page_parameters& parameters, const std::function<void(display&)>& program);

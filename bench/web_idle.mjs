@@ -1,0 +1,203 @@
+// The web pages' processor share in headless Chromium at 1280 x 960, every
+// Chromium process counted, side by side in one run with two reference
+// pages: an empty page, and a floor page that does the least a demo page's
+// frame must do: put a 640 x 350 indexed page through the palette into one
+// kept ImageData, and draw it once, smoothed, to the 4:3 canvas, once a tick.
+// A second floor adds the demo page's whole-number prescale, to show what
+// that second draw costs. A third reference is the least a blinking cursor
+// costs here: a page with a 1280 x 960 canvas drawn once and one 18 x 42
+// element shown and hidden every 270 ms. bench/web_idle.sh runs it.
+//   node bench/web_idle.mjs SITE_DIR CHROMIUM [SECONDS] [ROUNDS]
+import { mkdtempSync, readdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { createRequire } from 'node:module';
+import { tmpdir } from 'node:os';
+import { dirname, join } from 'node:path';
+import { fileURLToPath } from 'node:url';
+
+const here = dirname(fileURLToPath(import.meta.url));
+const web = join(here, '..', 'web');
+const { chromium } = createRequire(join(web, 'package.json'))('playwright-core');
+const { serve } = await import(join(web, 'serve.mjs'));
+
+const [siteDir, chromiumPath, secondsArg = '10', roundsArg = '1'] = process.argv.slice(2);
+const seconds = Number(secondsArg);
+const rounds = Number(roundsArg);
+const viewport = { width: 1280, height: 960 };
+const settleMs = Number(process.env.SETTLE_MS || 2000);
+const hz = Number(process.env.CLOCK_TICKS || 100); // the unit of /proc/PID/stat's times
+
+const emptyPage = `<!doctype html><meta charset="utf-8"><title>empty</title>
+<body style="margin:0;background:#000"></body>`;
+
+const blinkPage = `<!doctype html><meta charset="utf-8"><title>blink</title>
+<body style="margin:0;background:#000"><canvas id="screen" width="1280" height="960" style="display:block"></canvas>
+<div id="cursor" style="position:fixed;left:0;top:918px;width:18px;height:42px;background:#aaa"></div>
+<script>
+'use strict';
+const context = document.getElementById('screen').getContext('2d', { alpha: false });
+context.fillStyle = '#555';
+context.fillRect(0, 0, 1280, 960);
+const cursor = document.getElementById('cursor');
+let on = true;
+function blink() {
+  on = !on;
+  cursor.style.visibility = on ? 'visible' : 'hidden';
+  setTimeout(blink, 270);
+}
+blink();
+</script></body>`;
+
+function floorPage(prescale) {
+  return `<!doctype html><meta charset="utf-8"><title>floor</title>
+<style>html,body{margin:0;height:100%;background:#000;overflow:hidden}body{display:flex;align-items:center;justify-content:center}</style>
+<canvas id="screen"></canvas>
+<script>
+'use strict';
+const w = 640, h = 350;
+const screen = document.getElementById('screen');
+screen.width = innerWidth; screen.height = Math.round(innerWidth * 3 / 4);
+screen.style.width = screen.width + 'px'; screen.style.height = screen.height + 'px';
+const context = screen.getContext('2d', { alpha: false });
+const picture = document.createElement('canvas'); picture.width = w; picture.height = h;
+const pictureContext = picture.getContext('2d', { alpha: false });
+const prescaled = document.createElement('canvas');
+prescaled.width = w * Math.floor(screen.width / w); prescaled.height = h * Math.floor(screen.height / h);
+const prescaledContext = prescaled.getContext('2d', { alpha: false });
+const palette = new Uint32Array([0x000000, 0xaa0000, 0x00aa00, 0xaaaa00, 0x0000aa, 0xaa00aa, 0x0055aa, 0xaaaaaa,
+  0x555555, 0xff5555, 0x55ff55, 0xffff55, 0x5555ff, 0xff55ff, 0x55ffff, 0xffffff].map((c) => 0xff000000 | c));
+const indexed = new Uint8Array(w * h * 2);
+for (let i = 0; i < indexed.length; ++i) indexed[i] = ((i / w) | 0) % 7 === 0 ? 14 : (i * 2654435761) >>> 28;
+const rgba = new Uint32Array(w * h);
+const image = new ImageData(new Uint8ClampedArray(rgba.buffer), w, h);
+const tickMs = 1000 / 18.20648193359375;
+let frame = 0;
+function tick() {
+  const from = (frame++ % h) * w;
+  for (let i = 0; i < rgba.length; ++i) rgba[i] = palette[indexed[from + i]];
+  pictureContext.putImageData(image, 0, 0);
+  ${prescale
+    ? `prescaledContext.imageSmoothingEnabled = false;
+  prescaledContext.drawImage(picture, 0, 0, prescaled.width, prescaled.height);
+  context.imageSmoothingEnabled = true;
+  context.drawImage(prescaled, 0, 0, screen.width, screen.height);`
+    : `context.imageSmoothingEnabled = true;
+  context.drawImage(picture, 0, 0, screen.width, screen.height);`}
+  const now = performance.now();
+  setTimeout(tick, (Math.floor(now / tickMs) + 1) * tickMs - now + 1);
+}
+tick();
+</script>`;
+}
+
+// User and system time of every process descended from root, in ticks.
+function treeTicks(root) {
+  const parent = new Map();
+  const ticks = new Map();
+  for (const name of readdirSync('/proc')) {
+    if (!/^[0-9]+$/.test(name)) continue;
+    let stat;
+    try {
+      stat = readFileSync(`/proc/${name}/stat`, 'utf8');
+    } catch {
+      continue;
+    }
+    const fields = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
+    parent.set(Number(name), Number(fields[1]));
+    ticks.set(Number(name), Number(fields[11]) + Number(fields[12]));
+  }
+  let total = 0;
+  let processes = 0;
+  for (const [pid, t] of ticks) {
+    for (let p = pid; p > 1; p = parent.get(p) ?? 0) {
+      if (p === root) {
+        total += t;
+        ++processes;
+        break;
+      }
+    }
+  }
+  return { total, processes };
+}
+
+async function share(root, ms) {
+  const t0 = performance.now();
+  const c0 = treeTicks(root);
+  await new Promise((resolve) => setTimeout(resolve, ms));
+  const c1 = treeTicks(root);
+  const t1 = performance.now();
+  return { percent: (100 * (c1.total - c0.total)) / hz / ((t1 - t0) / 1000), processes: c1.processes };
+}
+
+// One fresh browser a page; the share of all its processes.
+async function measure(url, phases) {
+  const server = await chromium.launchServer({
+    executablePath: chromiumPath,
+    args: ['--headless', '--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
+           '--disable-component-update', '--disable-sync'],
+  });
+  const browser = await chromium.connect(server.wsEndpoint());
+  try {
+    const page = await browser.newPage({ viewport });
+    await page.goto(url);
+    const root = server.process().pid;
+    const results = [];
+    for (const phase of phases) {
+      if (phase.before) await phase.before(page);
+      await page.waitForTimeout(settleMs);
+      results.push(await share(root, seconds * 1000));
+    }
+    return results;
+  } finally {
+    await browser.close();
+    await server.close();
+  }
+}
+
+const scratch = mkdtempSync(join(tmpdir(), 'web-idle-'));
+writeFileSync(join(scratch, 'index.html'), emptyPage);
+writeFileSync(join(scratch, 'empty.html'), emptyPage);
+writeFileSync(join(scratch, 'floor.html'), floorPage(false));
+writeFileSync(join(scratch, 'floor2.html'), floorPage(true));
+writeFileSync(join(scratch, 'blink.html'), blinkPage);
+const site = await serve(siteDir);
+const refs = await serve(scratch);
+const demoUrl = (name) => `http://127.0.0.1:${site.address().port}/${name}.html`;
+const refUrl = (name) => `http://127.0.0.1:${refs.address().port}/${name}.html`;
+
+const rows = [];
+try {
+  for (let round = 0; round < rounds; ++round) {
+    const [empty] = await measure(refUrl('empty'), [{}]);
+    const [floor] = await measure(refUrl('floor'), [{}]);
+    const [floor2] = await measure(refUrl('floor2'), [{}]);
+    const [blink] = await measure(refUrl('blink'), [{}]);
+    for (const name of ['demo_a', 'demo_b']) {
+      const [title, animating] = await measure(demoUrl(name), [
+        { before: (page) => page.waitForFunction(() => document.body.dataset.state === 'running') },
+        { before: (page) => page.keyboard.press('Space') },
+      ]);
+      rows.push({ name, empty, floor, floor2, blink, title, animating });
+    }
+  }
+} finally {
+  site.close();
+  refs.close();
+  rmSync(scratch, { recursive: true, force: true });
+}
+
+const pct = (x) => `${x.toFixed(2)}%`.padStart(7);
+const times = (x) => `${x.toFixed(2)}x`.padStart(6);
+console.log(`headless Chromium, ${viewport.width}x${viewport.height}, ${seconds} s a phase, every Chromium process counted`);
+console.log('          ---------------- title page ----------------   ----------------- animating ------------------');
+console.log('demo       empty   blink   title  /empty  /blink         floor  floor+pre  animating  /floor  /floor+pre');
+for (const r of rows) {
+  const emptyFloor = Math.max(r.empty.percent, 0.3); // an empty page counts as at least 0.3% of a core
+  console.log(
+    `${r.name.padEnd(8)} ${pct(r.empty.percent)} ${pct(r.blink.percent)} ${pct(r.title.percent)}  ` +
+      `${times(r.title.percent / emptyFloor)}  ${times(r.title.percent / r.blink.percent)}       ` +
+      `${pct(r.floor.percent)}    ${pct(r.floor2.percent)}    ${pct(r.animating.percent)}  ` +
+      `${times(r.animating.percent / r.floor.percent)}      ${times(r.animating.percent / r.floor2.percent)}`,
+  );
+}
+console.log(`(percent of one core; processes counted a page: ${rows[0].title.processes})`);
+console.log('targets: title page within 2x an empty page (counted as at least 0.3%); animating within 1.1x the floor');

@@ -1,0 +1,97 @@
+// What the page tests share: Chromium started as every test here starts it,
+// the screen read back as colour numbers, and the band and sprite found in it.
+import assert from 'node:assert/strict';
+
+import { chromium } from 'playwright-core';
+
+export const width = 640;
+export const height = 350;
+export const wait = { timeout: 15000 };
+
+export const demos = [
+  { name: 'demo_a', letter: 'a', stripes: [14, 6], sprite: [2, 8, 10] },
+  { name: 'demo_b', letter: 'b', stripes: [1, 9], sprite: [3, 4, 11] },
+];
+
+// A fresh profile each time; nothing talks to the network.
+export function launchChromium(executablePath) {
+  return chromium.launch({
+    executablePath,
+    args: ['--headless', '--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
+           '--disable-component-update', '--disable-sync'],
+  });
+}
+
+// The 16 colours as 0xRRGGBB.
+export const palette = [
+  0x000000, 0x0000aa, 0x00aa00, 0x00aaaa, 0xaa0000, 0xaa00aa, 0xaa5500, 0xaaaaaa,
+  0x555555, 0x5555ff, 0x55ff55, 0x55ffff, 0xff5555, 0xff55ff, 0xffff55, 0xffffff,
+];
+
+// A 640 x 350 canvas's pixels as colour numbers, 255 outside the palette.
+export async function canvasColours(page, canvasExpression = 'Module.page.picture') {
+  const digits = await page.evaluate(
+    ({ palette, canvasExpression }) => {
+      const picture = eval(canvasExpression);
+      const rgba = picture.getContext('2d').getImageData(0, 0, picture.width, picture.height).data;
+      const numbers = new Map(palette.map((rgb, n) => [rgb, n.toString(16)]));
+      const out = new Array(rgba.length / 4);
+      for (let i = 0; i < out.length; ++i)
+        out[i] = numbers.get((rgba[4 * i] << 16) | (rgba[4 * i + 1] << 8) | rgba[4 * i + 2]) ?? 'x';
+      return `${picture.width}x${picture.height}:` + out.join('');
+    },
+    { palette, canvasExpression },
+  );
+  const [size, pixels] = digits.split(':');
+  assert.equal(size, `${width}x${height}`);
+  return Uint8Array.from(pixels, (d) => (d === 'x' ? 255 : parseInt(d, 16)));
+}
+
+export function differences(actual, expected) {
+  const found = [];
+  for (let i = 0; i < expected.length; ++i) if (actual[i] !== expected[i]) found.push(i);
+  return found;
+}
+
+export async function waitForScreen(page, check, what, timeout = wait.timeout) {
+  const deadline = Date.now() + timeout;
+  for (;;) {
+    const colours = await canvasColours(page);
+    if (check(colours)) return colours;
+    assert.ok(Date.now() < deadline, `timed out waiting for ${what}`);
+    await page.waitForTimeout(50);
+  }
+}
+
+// Columns 233 to 406 lie inside the band on every row.
+export function bandShown(colours, stripes) {
+  let inside = 0;
+  let striped = 0;
+  for (let y = 0; y < height; ++y) {
+    for (let x = 233; x <= 406; ++x) {
+      ++inside;
+      if (stripes.includes(colours[y * width + x])) ++striped;
+    }
+  }
+  return striped >= 0.75 * inside;
+}
+
+// The sprite's leftmost column, found by the colours only it is drawn in.
+export function spriteLeft(colours, spriteColours) {
+  let left = Infinity;
+  for (let i = 0; i < colours.length; ++i) if (spriteColours.includes(colours[i])) left = Math.min(left, i % width);
+  return left;
+}
+
+// A keypad digit with Num Lock on, as Chromium's input pipeline delivers it.
+export async function pressKeypadDigit(page, digit) {
+  const cdp = await page.context().newCDPSession(page);
+  const key = { key: String(digit), code: `Numpad${digit}`, location: 3, windowsVirtualKeyCode: 96 + digit };
+  await cdp.send('Input.dispatchKeyEvent', { type: 'keyDown', text: String(digit), ...key });
+  await cdp.send('Input.dispatchKeyEvent', { type: 'keyUp', ...key });
+  await cdp.detach();
+}
+
+export function stateIs(page, state, timeout = wait.timeout) {
+  return page.waitForFunction((s) => document.body.dataset.state === s, state, { timeout });
+}

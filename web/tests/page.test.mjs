@@ -1,0 +1,466 @@
+// The page around the demos in Chromium: type-ahead while it loads, the
+// address parameters, touch controls on emulated phones, gamepads, the link
+// that replays a run, and how little the page does while it waits.
+// browser_test.sh sets SITE_DIR, DEMO_RECORD and CHROMIUM; SCREENSHOT_DIR,
+// when set, receives the phone screenshots.
+import assert from 'node:assert/strict';
+import { execFileSync } from 'node:child_process';
+import { mkdirSync, mkdtempSync, rmSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import { after, before, describe, test } from 'node:test';
+
+import { devices } from 'playwright-core';
+
+import { serve } from '../serve.mjs';
+import {
+  bandShown, canvasColours, demos, differences, launchChromium, pressKeypadDigit, spriteLeft, stateIs, wait,
+  waitForScreen,
+} from './helpers.mjs';
+import { readIndexedPng } from './png.mjs';
+
+const siteDir = process.env.SITE_DIR;
+const recorder = process.env.DEMO_RECORD;
+const chromiumPath = process.env.CHROMIUM;
+const screenshotDir = process.env.SCREENSHOT_DIR;
+
+let server;
+let base;
+let browser;
+let work;
+
+// A fresh context on a page; errors the page reports fail close().
+async function open(contextOptions = {}, initScript = null) {
+  const context = await browser.newContext({ viewport: { width: 1024, height: 768 }, ...contextOptions });
+  if (initScript) await context.addInitScript(initScript);
+  const page = await context.newPage();
+  const opened = { context, page, errors: [] };
+  page.on('pageerror', (error) => opened.errors.push(error.message));
+  page.on('console', (message) => {
+    if (message.type() === 'error') opened.errors.push(message.text());
+  });
+  return opened;
+}
+
+async function close(opened) {
+  await opened.context.close();
+  assert.deepEqual(opened.errors, [], 'the page reported errors');
+}
+
+async function goto(opened, name, query = '') {
+  await opened.page.goto(`${base}/${name}.html${query}`);
+  await stateIs(opened.page, 'running');
+}
+
+async function screenshot(page, name) {
+  if (!screenshotDir) return;
+  mkdirSync(screenshotDir, { recursive: true });
+  await page.screenshot({ path: join(screenshotDir, `${name}.png`) });
+}
+
+function recordPass(letter, clock, keys, passes) {
+  const out = join(work, `${letter}-${clock}-${passes}-${Math.random().toString(36).slice(2)}`);
+  execFileSync(recorder, [letter, '--clock', String(clock), '--keys', keys, '--passes', String(passes), '--out', out], {
+    stdio: ['ignore', 'ignore', 'inherit'],
+  });
+  return readIndexedPng(join(out, `pass-${String(passes - 1).padStart(5, '0')}.png`)).pixels;
+}
+
+describe('the page', () => {
+  before(async () => {
+    assert.ok(siteDir && recorder && chromiumPath, 'SITE_DIR, DEMO_RECORD and CHROMIUM must be set');
+    work = mkdtempSync(join(tmpdir(), 'page-test-'));
+    server = await serve(siteDir);
+    base = `http://127.0.0.1:${server.address().port}`;
+    browser = await launchChromium(chromiumPath);
+  });
+
+  after(async () => {
+    await browser?.close();
+    server?.close();
+    if (work) rmSync(work, { recursive: true, force: true });
+  });
+
+  test('a Space typed as the page loads leaves the title page, every time', async () => {
+    for (const demo of demos) {
+      for (const wasmDelayMs of [0, 0, 400, 400]) {
+        const opened = await open();
+        // A slow WebAssembly download: the Space is typed well before the
+        // program exists.
+        if (wasmDelayMs > 0)
+          await opened.context.route('**/*.wasm', async (route) => {
+            await new Promise((resolve) => setTimeout(resolve, wasmDelayMs));
+            await route.continue();
+          });
+        await opened.page.goto(`${base}/${demo.name}.html`, { waitUntil: 'domcontentloaded' });
+        await opened.page.keyboard.press('Space');
+        if (wasmDelayMs > 0) {
+          const state = await opened.page.evaluate(() => document.body.dataset.state);
+          assert.equal(state, 'loading', 'the Space came after the program had loaded');
+        }
+        await waitForScreen(opened.page, (c) => bandShown(c, demo.stripes), `${demo.name}: the band`, 5000);
+        await close(opened);
+      }
+    }
+  });
+
+  const badValues = [
+    ['?clock=abc', 'clock takes a tick count from 0 to 1573039, not "abc": the demo runs on the real clock'],
+    ['?clock=-5', 'clock takes a tick count from 0 to 1573039, not "-5": the demo runs on the real clock'],
+    ['?clock=1573040', 'clock takes a tick count from 0 to 1573039, not "1573040": the demo runs on the real clock'],
+    ['?passes=-1', 'passes takes a whole number from 0 to 100000000, not "-1": the demo runs without stopping'],
+    ['?keys=space%203%3Abogus',
+     'keys: unknown key name "bogus" in key item "3:bogus": the demo runs with no keys typed for it'],
+    ['?clock=%3Cb%3E1%3C%2Fb%3E', 'clock takes a tick count from 0 to 1573039, not "<b>1</b>": the demo runs on the real clock'],
+  ];
+  test('bad address values are said in one line, and the demo runs', async () => {
+    for (const [query, line] of badValues) {
+      const opened = await open();
+      await goto(opened, 'demo_a', query);
+      const notice = opened.page.locator('#notice');
+      assert.equal(await notice.textContent(), line, query);
+      assert.ok(await notice.isVisible(), `${query}: the line is not shown`);
+      assert.equal(await opened.page.locator('#notice b').count(), 0, `${query}: the value became markup`);
+      await opened.page.keyboard.press('Space');
+      await waitForScreen(opened.page, (c) => bandShown(c, demos[0].stripes), `${query}: the band`);
+      await close(opened);
+    }
+    const opened = await open();
+    await goto(opened, 'demo_a', '?clock=1000&passes=5&keys=space');
+    assert.equal(await opened.page.locator('#notice').isVisible(), false, 'good values are said');
+    await close(opened);
+  });
+
+  test('a held page says so, links its run and runs again', async () => {
+    for (const [passes, said] of [
+      [0, 'stopped after 0 passes — Run again'],
+      [1, 'stopped after 1 pass — Run again'],
+      [6, 'stopped after 6 passes — Run again'],
+    ]) {
+      const opened = await open();
+      const { page } = opened;
+      // keys= types the Space: no key is pressed here.
+      await page.goto(`${base}/demo_b.html?clock=2000&keys=space&passes=${passes}`);
+      await stateIs(page, 'held', 30000);
+      assert.equal(await page.locator('#status').textContent(), said);
+      const link = new URL(await page.getByRole('link', { name: 'Link to this run' }).getAttribute('href'));
+      assert.deepEqual([...link.searchParams], [['clock', '2000'], ['keys', 'space'], ['passes', String(passes)]]);
+      const colours = await canvasColours(page);
+      if (passes === 0) assert.ok(colours.every((c) => c === 0), 'after 0 passes the shown page is the blank one');
+      else assert.equal(differences(colours, recordPass('b', 2000, 'space', passes)).length, 0, 'not the recorder\'s');
+      await page.getByRole('button', { name: 'Run again' }).click();
+      await stateIs(page, 'held', 30000);
+      assert.equal(await page.locator('#status').textContent(), said);
+      await close(opened);
+    }
+  });
+
+  // Played on the real clock by keys, then Escape; the link's values replay
+  // it in the page and in the recorder to the same last picture.
+  const plays = [
+    { demo: demos[0], keys: [6, 6, 6, 8, 9, 9] },
+    { demo: demos[1], keys: [6, 2, 4] },
+  ];
+  for (const { demo, keys } of plays) {
+    test(`${demo.name}: a run's link replays it in the page and in the recorder`, async () => {
+      const opened = await open();
+      const { page } = opened;
+      await goto(opened, demo.name);
+      // Keeps a copy of each graphics picture shown; the last is the run's end.
+      await page.evaluate(() => {
+        const kept = document.createElement('canvas');
+        kept.width = 640;
+        kept.height = 350;
+        window.keptPicture = kept;
+        const show = Module.page.show;
+        Module.page.show = (...args) => {
+          show(...args);
+          if (document.body.dataset.screen === 'graphics') kept.getContext('2d').drawImage(Module.page.picture, 0, 0);
+        };
+      });
+      // Two Spaces on the title page: the second reaches the frame loop.
+      await page.keyboard.press('Space');
+      await page.keyboard.press('Space');
+      await waitForScreen(page, (c) => bandShown(c, demo.stripes), 'the band');
+      for (const digit of keys) {
+        await pressKeypadDigit(page, digit);
+        await page.waitForTimeout(120);
+      }
+      await page.keyboard.press('Escape');
+      await stateIs(page, 'ended');
+      const last = await canvasColours(page, 'window.keptPicture');
+      const href = await page.getByRole('link', { name: 'Link to this run' }).getAttribute('href');
+      const recorderLine = await page.locator('#recorder').textContent();
+      await close(opened);
+
+      const link = new URL(href);
+      const clock = link.searchParams.get('clock');
+      const script = link.searchParams.get('keys');
+      const passes = Number(link.searchParams.get('passes'));
+      assert.match(clock, /^[0-9]+$/);
+      assert.match(script, /^space 0:space( [0-9]+:[0-9])+ [0-9]+:esc$/, `the script ${script}`);
+      assert.equal(recorderLine, `demo_record ${demo.letter} --clock ${clock} --keys '${script}' --passes ${passes}`);
+
+      const replay = await open();
+      await replay.page.goto(href);
+      await stateIs(replay.page, 'held', 60000);
+      const replayed = await canvasColours(replay.page);
+      const found = differences(replayed, last);
+      assert.equal(found.length, 0, `the replay differs in ${found.length} pixels, the first at ${found[0]}`);
+      assert.equal(await replay.page.getByRole('link', { name: 'Link to this run' }).getAttribute('href'), href,
+                   'the replay links another run');
+      await close(replay);
+
+      const recorded = differences(recordPass(demo.letter, clock, script, passes), last);
+      assert.equal(recorded.length, 0, `the recorder differs in ${recorded.length} pixels, the first at ${recorded[0]}`);
+    });
+  }
+
+  // Touch only: Chromium's phone emulation, portrait and landscape.
+  const phones = [
+    { device: 'Pixel 7', demo: demos[0] },
+    { device: 'Pixel 7 landscape', demo: demos[1] },
+    { device: 'iPhone 13', demo: demos[1] },
+    { device: 'iPhone 13 landscape', demo: demos[0] },
+  ];
+  for (const { device, demo } of phones) {
+    test(`${device}: ${demo.name} played by touch from the title page to Run again`, async () => {
+      const { defaultBrowserType, ...emulation } = devices[device];
+      const opened = await open(emulation);
+      const { page } = opened;
+      await goto(opened, demo.name);
+      const shot = device.replace(/ /g, '_') + '-' + demo.name;
+      const viewport = emulation.viewport;
+
+      // Every control a real button, 48 CSS pixels or more, clear of the
+      // screen and inside the window.
+      const checkButtons = async (names) => {
+        const screenBox = await page.locator('#screen').boundingBox();
+        assert.ok(screenBox.width * 3 - screenBox.height * 4 <= 4, 'the screen is not 4:3');
+        for (const name of names) {
+          const button = page.getByRole('button', { name, exact: true });
+          const box = await button.boundingBox();
+          assert.ok(box, `no ${name} button`);
+          assert.ok(box.width >= 48 && box.height >= 48, `${name} is ${box.width} x ${box.height}`);
+          assert.ok(box.x >= 0 && box.y >= 0 && box.x + box.width <= viewport.width && box.y + box.height <= viewport.height,
+                    `${name} is outside the window`);
+          const overlaps = box.x < screenBox.x + screenBox.width && screenBox.x < box.x + box.width &&
+                           box.y < screenBox.y + screenBox.height && screenBox.y < box.y + box.height;
+          assert.ok(!overlaps, `${name} covers the screen`);
+        }
+        return screenBox;
+      };
+      const titleScreen = await checkButtons(['Start']);
+      // The screen takes what the controls leave of the window's width or height.
+      const portrait = viewport.height > viewport.width;
+      if (portrait) assert.ok(titleScreen.width >= viewport.width - 2, 'the screen is narrower than the window');
+      else assert.ok(titleScreen.height >= viewport.height - 2, 'the screen is lower than the window');
+      assert.ok(await page.getByText('Tap the screen or Start').isVisible(), 'no touch hint');
+      await screenshot(page, `${shot}-title`);
+
+      // A double tap and a pinch do not zoom; a tap is the Space bar.
+      const cdp = await page.context().newCDPSession(page);
+      const centre = { x: titleScreen.x + titleScreen.width / 2, y: titleScreen.y + titleScreen.height / 2 };
+      await cdp.send('Input.synthesizePinchGesture', { ...centre, scaleFactor: 3, gestureSourceType: 'touch' });
+      await page.touchscreen.tap(centre.x, centre.y);
+      await page.touchscreen.tap(centre.x, centre.y);
+      await waitForScreen(page, (c) => bandShown(c, demo.stripes), 'the band');
+      assert.equal(await page.evaluate(() => window.visualViewport.scale), 1, 'the page zoomed');
+      assert.equal(await page.evaluate(() => String(window.getSelection())), '', 'a touch selected text');
+
+      const directions = ['up left', 'up', 'up right', 'left', 'right', 'down left', 'down', 'down right', 'End (Esc)'];
+      await checkButtons(directions);
+      await screenshot(page, `${shot}-pad`);
+
+      // Held down, the right button moves the sprite right.
+      const before = spriteLeft(await canvasColours(page), demo.sprite);
+      const right = await page.getByRole('button', { name: 'right', exact: true }).boundingBox();
+      const point = { x: right.x + right.width / 2, y: right.y + right.height / 2 };
+      await cdp.send('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: [point] });
+      await page.waitForTimeout(1200);
+      await cdp.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [] });
+      await waitForScreen(page, (c) => spriteLeft(c, demo.sprite) > before, 'the sprite to move right');
+      await cdp.detach();
+
+      await page.getByRole('button', { name: 'End (Esc)' }).tap();
+      await stateIs(page, 'ended');
+      await checkButtons(['Run again']);
+      await screenshot(page, `${shot}-ended`);
+      await page.getByRole('button', { name: 'Run again' }).tap();
+      await stateIs(page, 'running');
+      await page.getByRole('button', { name: 'Start' }).tap();
+      await waitForScreen(page, (c) => bandShown(c, demo.stripes), 'the band after Run again');
+      assert.equal(await page.evaluate(() => window.visualViewport.scale), 1, 'the page zoomed');
+      await close(opened);
+    });
+  }
+
+  test('a gamepad starts, steers with d-pad and stick, and ends the demo', async () => {
+    const opened = await open({}, () => {
+      const buttons = Array.from({ length: 17 }, () => ({ pressed: false, touched: false, value: 0 }));
+      window.testPad = { index: 0, id: 'scripted', connected: true, mapping: 'standard', axes: [0, 0, 0, 0], buttons };
+      navigator.getGamepads = () => [window.testPad, null, null, null];
+    });
+    const { page } = opened;
+    const demo = demos[1];
+    await goto(opened, demo.name);
+    const setPad = (change) => page.evaluate(change);
+    await page.evaluate(() => window.dispatchEvent(new Event('gamepadconnected')));
+    await setPad(() => (window.testPad.buttons[0].pressed = true)); // A
+    const running = await waitForScreen(page, (c) => bandShown(c, demo.stripes), 'the band');
+    await setPad(() => (window.testPad.buttons[0].pressed = false));
+    const start = spriteLeft(running, demo.sprite);
+    await setPad(() => (window.testPad.buttons[15].pressed = true)); // d-pad right
+    await waitForScreen(page, (c) => spriteLeft(c, demo.sprite) >= start + 20, 'the sprite to go right');
+    await setPad(() => (window.testPad.buttons[15].pressed = false));
+    const turned = spriteLeft(await canvasColours(page), demo.sprite);
+    await setPad(() => (window.testPad.axes[0] = -1)); // the stick to the left
+    await waitForScreen(page, (c) => spriteLeft(c, demo.sprite) <= turned - 20, 'the sprite to go left');
+    await setPad(() => (window.testPad.axes[0] = 0));
+    await setPad(() => (window.testPad.buttons[1].pressed = true)); // B
+    await stateIs(page, 'ended');
+    await close(opened);
+  });
+
+  test('the title page sleeps between blinks, a blink draws nothing, memory stays put', async () => {
+    const opened = await open({}, () => {
+      const RealImageData = window.ImageData;
+      window.counted = { imageData: 0, timeouts: 0, puts: 0 };
+      window.ImageData = class extends RealImageData {
+        constructor(...args) {
+          super(...args);
+          ++window.counted.imageData;
+        }
+      };
+      const realSetTimeout = window.setTimeout;
+      window.setTimeout = (...args) => {
+        ++window.counted.timeouts;
+        return realSetTimeout(...args);
+      };
+      for (const name of ['putImageData', 'drawImage']) {
+        const real = CanvasRenderingContext2D.prototype[name];
+        CanvasRenderingContext2D.prototype[name] = function (...args) {
+          ++window.counted.puts;
+          return real.apply(this, args);
+        };
+      }
+    });
+    const { page } = opened;
+    await goto(opened, 'demo_a');
+    await page.waitForTimeout(500);
+    await page.evaluate(() => Object.assign(window.counted, { timeouts: 0, puts: 0 }));
+    const idleMs = 3000;
+    const cursorSeen = [];
+    for (const started = Date.now(); Date.now() - started < idleMs; ) {
+      cursorSeen.push(await page.evaluate(() => document.getElementById('cursor').style.visibility));
+      await page.waitForTimeout(60);
+    }
+    const idle = await page.evaluate(() => window.counted);
+    idle.blinks = cursorSeen.filter((v, i) => i > 0 && v !== cursorSeen[i - 1]).length;
+    // One wake-up a cursor phase, 270 ms, and a few to spare.
+    assert.ok(idle.timeouts <= Math.ceil(idleMs / 270) + 4, `${idle.timeouts} timeouts in ${idleMs} ms on the title page`);
+    assert.ok(idle.blinks >= 6, `${idle.blinks} blinks in ${idleMs} ms`);
+    assert.equal(idle.puts, 0, 'a blink drew on a canvas');
+
+    const memory = () => page.evaluate(() => [Module._page_heap_top(), Module._page_memory_bytes()]);
+    const imageDatas = () => page.evaluate(() => window.counted.imageData);
+    // Animates with keys; no ImageData is made once the animation runs.
+    const play = async () => {
+      await page.keyboard.press('Space');
+      await waitForScreen(page, (c) => bandShown(c, demos[0].stripes), 'the band');
+      const made = await imageDatas();
+      for (let i = 0; i < 20; ++i) {
+        await pressKeypadDigit(page, [6, 4, 8, 2][i % 4]);
+        await page.waitForTimeout(100);
+      }
+      assert.equal(await imageDatas(), made, 'ImageData made while animating');
+    };
+    await play();
+    const [heapTop, memoryBytes] = await memory();
+    assert.equal(memoryBytes, 4 * 1024 * 1024);
+    for (let run = 0; run < 3; ++run) {
+      await page.keyboard.press('Escape');
+      await stateIs(page, 'ended');
+      await page.getByRole('button', { name: 'Run again' }).click();
+      await stateIs(page, 'running');
+      await play();
+      assert.deepEqual(await memory(), [heapTop, memoryBytes], 'the heap or the memory grew');
+    }
+    await close(opened);
+  });
+
+  // The cursor's cell laid over the screen is what one whole draw of the
+  // picture with the cursor in it gives there, at sizes that scale by whole
+  // and by broken numbers.
+  test('the cursor over the screen looks as a whole draw with the cursor does', async () => {
+    for (const viewport of [{ width: 1024, height: 768 }, { width: 1280, height: 960 }, { width: 777, height: 555 }]) {
+      const opened = await open({ viewport });
+      const { page } = opened;
+      await goto(opened, 'demo_a');
+      const found = await page.evaluate(() => {
+        const screen = document.getElementById('screen');
+        const cursor = document.getElementById('cursor');
+        const withCursor = document.createElement('canvas');
+        withCursor.width = 640;
+        withCursor.height = 350;
+        const context = withCursor.getContext('2d');
+        context.drawImage(Module.page.picture, 0, 0);
+        // The cursor: the two light grey rows at the foot of row 25, column 1.
+        context.fillStyle = '#aaaaaa';
+        context.fillRect(0, 24 * 14 + 11, 8, 2);
+        const kx = Math.floor(screen.width / 640);
+        const ky = Math.floor(screen.height / 350);
+        const prescaled = document.createElement('canvas');
+        prescaled.width = 640 * kx;
+        prescaled.height = 350 * ky;
+        const p = prescaled.getContext('2d');
+        p.imageSmoothingEnabled = false;
+        p.drawImage(withCursor, 0, 0, prescaled.width, prescaled.height);
+        const whole = document.createElement('canvas');
+        whole.width = screen.width;
+        whole.height = screen.height;
+        const w = whole.getContext('2d', { alpha: false });
+        w.imageSmoothingEnabled = true;
+        w.drawImage(prescaled, 0, 0, whole.width, whole.height);
+        const ratio = window.devicePixelRatio;
+        const box = screen.getBoundingClientRect();
+        const over = cursor.getBoundingClientRect();
+        const left = Math.round((over.left - box.left) * ratio);
+        const top = Math.round((over.top - box.top) * ratio);
+        const expected = w.getImageData(left, top, cursor.width, cursor.height).data;
+        const actual = cursor.getContext('2d').getImageData(0, 0, cursor.width, cursor.height).data;
+        let differing = 0;
+        for (let i = 0; i < expected.length; ++i) if (expected[i] !== actual[i]) ++differing;
+        return { differing, size: expected.length / 4, bottom: top + cursor.height, height: screen.height };
+      });
+      assert.ok(found.size > 0 && found.bottom === found.height, `the cursor's cell is not at the foot: ${JSON.stringify(found)}`);
+      assert.equal(found.differing, 0, `${JSON.stringify(viewport)}: ${found.differing} values differ`);
+      await close(opened);
+    }
+  });
+
+  test('hints and access: a heading, a key legend, link contrast, phones named on the index', async () => {
+    const opened = await open();
+    const { page } = opened;
+    await goto(opened, 'demo_a');
+    assert.equal(await page.getByRole('heading', { level: 1 }).count(), 1);
+    assert.ok(await page.getByText('Esc ends').isVisible(), 'no key legend on the title page');
+    await page.keyboard.press('Space');
+    await page.waitForFunction(() => document.body.dataset.screen === 'graphics', null, wait);
+    await page.keyboard.press('Escape');
+    await stateIs(page, 'ended');
+    const colours = await page.$$eval('#controls a', (as) => as.map((a) => getComputedStyle(a).color));
+    // Relative luminance against the black page, as WCAG computes it.
+    for (const colour of colours) {
+      const [r, g, b] = colour.match(/[0-9]+/g).map((v) => {
+        const c = Number(v) / 255;
+        return c <= 0.03928 ? c / 12.92 : ((c + 0.055) / 1.055) ** 2.4;
+      });
+      const contrast = (0.2126 * r + 0.7152 * g + 0.0722 * b + 0.05) / 0.05;
+      assert.ok(contrast >= 4.5, `${colour} on black is ${contrast.toFixed(2)}:1`);
+    }
+    await page.goto(`${base}/`);
+    assert.match(await page.locator('body').textContent(), /phones? .*touch|touch.*phones?/i);
+    await close(opened);
+  });
+});

@@ -1,0 +1,160 @@
+// The page's address parameters and the log its run link is made from,
+// checked against what demo_record makes of the same values.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "display.h"
+#include "headless_backend.h"
+#include "record_options.h"
+#include "web_run.h"
+
+namespace {
+
+struct parameter_case {
+    const char* name;
+    page_parameters given;
+    bool clock_taken;
+    bool passes_taken;
+    bool keys_taken;
+    std::vector<std::string> problems;
+};
+
+const parameter_case parameter_cases[] = {
+    {"none", {}, false, false, false, {}},
+    {"all good", {"1573039", "0", "space 3:6"}, true, true, true, {}},
+    {"clock not a number",
+     {"abc", nullptr, nullptr},
+     false, false, false,
+     {"clock takes a tick count from 0 to 1573039, not \"abc\": the demo runs on the real clock"}},
+    {"clock negative", {"-5", nullptr, nullptr}, false, false, false,
+     {"clock takes a tick count from 0 to 1573039, not \"-5\": the demo runs on the real clock"}},
+    {"clock one past the day", {"1573040", nullptr, nullptr}, false, false, false,
+     {"clock takes a tick count from 0 to 1573039, not \"1573040\": the demo runs on the real clock"}},
+    {"clock empty", {"", nullptr, nullptr}, false, false, false,
+     {"clock takes a tick count from 0 to 1573039, not \"\": the demo runs on the real clock"}},
+    {"passes negative", {"1000", "-1", nullptr}, true, false, false,
+     {"passes takes a whole number from 0 to 100000000, not \"-1\": the demo runs without stopping"}},
+    {"passes too many", {nullptr, "100000001", nullptr}, false, false, false,
+     {"passes takes a whole number from 0 to 100000000, not \"100000001\": the demo runs without stopping"}},
+    {"keys unknown, control byte quoted", {nullptr, nullptr, "space 3:\x01"}, false, false, false,
+     {"keys: unknown key name \"\\x01\" in key item \"3:\\x01\": the demo runs with no keys typed for it"}},
+    {"both bad", {"x", "y", nullptr}, false, false, false,
+     {"clock takes a tick count from 0 to 1573039, not \"x\": the demo runs on the real clock",
+      "passes takes a whole number from 0 to 100000000, not \"y\": the demo runs without stopping"}},
+};
+
+TEST(WebPageParameters, TakenOrSaidAsTheRecorderSaysThem) {
+    for (const parameter_case& c : parameter_cases) {
+        std::vector<std::string> problems;
+        const web_options options = read_page_parameters(c.given, problems);
+        EXPECT_EQ(options.start_ticks.has_value(), c.clock_taken) << c.name;
+        EXPECT_EQ(options.hold_at_wait.has_value(), c.passes_taken) << c.name;
+        EXPECT_EQ(!options.keys.type_ahead.empty() || !options.keys.during_passes.empty(), c.keys_taken) << c.name;
+        EXPECT_EQ(problems, c.problems) << c.name;
+    }
+}
+
+// The recorder's own words for the same values, so the page and the tool
+// name the same ranges.
+TEST(WebPageParameters, RangesAreTheRecorders) {
+    record_options options;
+    std::string error;
+    EXPECT_FALSE(parse_record_options({"a", "--clock", "1573040"}, options, error));
+    EXPECT_NE(error.find("--clock takes a tick count from 0 to 1573039"), std::string::npos) << error;
+    EXPECT_FALSE(parse_record_options({"a", "--passes", "-1"}, options, error));
+    EXPECT_NE(error.find("--passes takes a whole number from 0 to 100000000"), std::string::npos) << error;
+}
+
+class null_backend : public backend {
+public:
+    void present(const display&) override {}
+    void poll_events(display&) override {}
+    int tick_count() override { return 0; }
+    void wait_ticks(display&, int) override {}
+};
+
+// Plays the page's side of a run: keys reach the buffer through push_key
+// and are logged if taken; the program's polls take them out.
+struct played_run {
+    null_backend b;
+    display d{b};
+    run_log log;
+    void type(const std::string& key) {
+        const int before = d.key_count;
+        push_key(d, key);
+        if (d.key_count != before) log.key_taken(key);
+    }
+};
+
+TEST(WebRunLog, KeysBeforeTheFirstWaitReplayInPassZero) {
+    played_run run;
+    run.log.clock_read(1000);
+    run.log.clock_read(2000); // only the seed's reading counts
+    // The title page: an x, then two Spaces in one batch, the first ends it.
+    run.type("x");
+    EXPECT_EQ(poll_key(run.d), "x");
+    run.type(" ");
+    run.type(" ");
+    EXPECT_EQ(poll_key(run.d), " ");
+    // A 6 during the set-up, then the frame loop.
+    run.type("6");
+    run.log.wait_begins(run.d, 0);
+    run.type(std::string{'\0', 0x4d});
+    EXPECT_EQ(poll_key(run.d), " ");
+    run.log.wait_begins(run.d, 1);
+    run.log.wait_begins(run.d, 2);
+    run.type("\x1b");
+    EXPECT_EQ(run.log.clock(), 1000);
+    EXPECT_EQ(run.log.script(), "space 0:space 0:6 0:right 2:esc");
+}
+
+// Keys the full buffer dropped are not in the script: the replay would drop
+// them too, but a script without them is the run as the program saw it.
+TEST(WebRunLog, KeysTheBufferDroppedAreLeftOut) {
+    played_run run;
+    run.type(" ");
+    EXPECT_EQ(poll_key(run.d), " ");
+    for (int i = 0; i < key_buffer_size; ++i) run.type("8");
+    run.log.wait_begins(run.d, 0);
+    run.type("2");
+    std::string expected = "space";
+    for (int i = 0; i < key_buffer_size; ++i) expected += " 0:8";
+    EXPECT_EQ(run.log.script(), expected);
+}
+
+// The script replays on the headless backend with the buffer as the page
+// had it: the same keys polled in the same passes.
+TEST(WebRunLog, TheRecorderReadsTheKeysInTheSamePasses) {
+    played_run run;
+    run.type(" ");
+    EXPECT_EQ(poll_key(run.d), " ");
+    run.type("6");
+    run.type("6");
+    std::vector<std::string> page_polls;
+    for (int pass = 0; pass < 4; ++pass) {
+        run.log.wait_begins(run.d, pass);
+        if (pass == 2) run.type("9");
+        page_polls.push_back(poll_key(run.d));
+    }
+
+    std::string error;
+    key_script script;
+    ASSERT_TRUE(parse_key_script(run.log.script(), script, error)) << error;
+    headless_backend replay(0);
+    replay.keys_during_passes = script.during_passes;
+    display d(replay);
+    for (const std::string& key : script.type_ahead) push_key(d, key);
+    EXPECT_EQ(poll_key(d), " ");
+    std::vector<std::string> replay_polls;
+    for (int pass = 0; pass < 4; ++pass) {
+        replay.pass = pass;
+        wait_seconds(d, 0.03f);
+        replay_polls.push_back(poll_key(d));
+    }
+    EXPECT_EQ(replay_polls, page_polls);
+    EXPECT_EQ(page_polls, (std::vector<std::string>{"6", "6", "9", ""}));
+}
+
+} // namespace
