@@ -279,7 +279,10 @@ describe('the page', () => {
       await cdp.send('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: [point] });
       await page.waitForTimeout(1200);
       await cdp.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [] });
-      await waitForScreen(page, (c) => spriteLeft(c, demo.sprite) > before, 'the sprite to move right');
+      // demo_a moves 2 pixels a key read: the press and its repeats, the
+      // first after 500 ms, then 10.9 a second.
+      const least = demo.letter === 'a' ? before + 2 * 4 : before + 1;
+      await waitForScreen(page, (c) => spriteLeft(c, demo.sprite) >= least, 'the sprite to move right');
       await cdp.detach();
 
       await page.getByRole('button', { name: 'End (Esc)' }).tap();
@@ -357,9 +360,9 @@ describe('the page', () => {
     }
     const idle = await page.evaluate(() => window.counted);
     idle.blinks = cursorSeen.filter((v, i) => i > 0 && v !== cursorSeen[i - 1]).length;
-    // One wake-up a cursor phase, 270 ms, and a few to spare.
-    assert.ok(idle.timeouts <= Math.ceil(idleMs / 270) + 4, `${idle.timeouts} timeouts in ${idleMs} ms on the title page`);
+    // One wake-up a change of the cursor, and a few to spare.
     assert.ok(idle.blinks >= 6, `${idle.blinks} blinks in ${idleMs} ms`);
+    assert.ok(idle.timeouts <= idle.blinks + 4, `${idle.timeouts} timeouts for ${idle.blinks} blinks on the title page`);
     assert.equal(idle.puts, 0, 'a blink drew on a canvas');
 
     const memory = () => page.evaluate(() => [Module._page_heap_top(), Module._page_memory_bytes()]);
