@@ -6,8 +6,9 @@
 // A second floor adds the demo page's whole-number prescale, to show what
 // that second draw costs. A third reference is the least a blinking cursor
 // costs here: a page with a 1280 x 960 canvas drawn once and one 18 x 42
-// element shown and hidden every 270 ms. bench/web_idle.sh runs it.
-//   node bench/web_idle.mjs SITE_DIR CHROMIUM [SECONDS] [ROUNDS]
+// element shown and hidden at the text cursor's rate. bench/web_idle.sh
+// runs it.
+//   CURSOR_BLINK_MS=N node bench/web_idle.mjs SITE_DIR CHROMIUM [SECONDS] [ROUNDS]
 import { mkdtempSync, readdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { createRequire } from 'node:module';
 import { tmpdir } from 'node:os';
@@ -24,6 +25,7 @@ const seconds = Number(secondsArg);
 const rounds = Number(roundsArg);
 const viewport = { width: 1280, height: 960 };
 const settleMs = Number(process.env.SETTLE_MS || 2000);
+const cursorBlinkMs = Number(process.env.CURSOR_BLINK_MS || 133);
 const hz = Number(process.env.CLOCK_TICKS || 100); // the unit of /proc/PID/stat's times
 
 const emptyPage = `<!doctype html><meta charset="utf-8"><title>empty</title>
@@ -42,7 +44,7 @@ let on = true;
 function blink() {
   on = !on;
   cursor.style.visibility = on ? 'visible' : 'hidden';
-  setTimeout(blink, 270);
+  setTimeout(blink, ${cursorBlinkMs});
 }
 blink();
 </script></body>`;
@@ -187,7 +189,8 @@ try {
 
 const pct = (x) => `${x.toFixed(2)}%`.padStart(7);
 const times = (x) => `${x.toFixed(2)}x`.padStart(6);
-console.log(`headless Chromium, ${viewport.width}x${viewport.height}, ${seconds} s a phase, every Chromium process counted`);
+console.log(`headless Chromium, ${viewport.width}x${viewport.height}, ${seconds} s a phase, every Chromium process counted, ` +
+            `cursor phase ${cursorBlinkMs} ms`);
 console.log('          ---------------- title page ----------------   ----------------- animating ------------------');
 console.log('demo       empty   blink   title  /empty  /blink         floor  floor+pre  animating  /floor  /floor+pre');
 for (const r of rows) {
