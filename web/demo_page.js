@@ -307,7 +307,8 @@ var Module = (function () {
     queueKey(controlKey('down', 'Space'));
     queueKey(controlKey('up', 'Space'));
   });
-  window.addEventListener('contextmenu', (e) => e.preventDefault());
+  // A long press on the screen opens no menu; the links keep theirs.
+  screen.addEventListener('contextmenu', (e) => e.preventDefault());
   window.addEventListener(
     'touchstart',
     () => {
