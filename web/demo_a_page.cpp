@@ -12,6 +12,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE void run_demo(const char* clock, const char* pas
     run_in_page({clock, passes, keys}, [](display& d) {
         const auto program = std::make_unique<demo_a>(d);
         start_demo_a(*program);
-        for (;;) run_frame(*program);
+        for (;;)
+            run_frame(*program);
     });
 }

@@ -26,21 +26,51 @@ const parameter_case parameter_cases[] = {
     {"all good", {"1573039", "0", "space 3:6"}, true, true, true, {}},
     {"clock not a number",
      {"abc", nullptr, nullptr},
-     false, false, false,
+     false,
+     false,
+     false,
      {"clock takes a tick count from 0 to 1573039, not \"abc\": the demo runs on the real clock"}},
-    {"clock negative", {"-5", nullptr, nullptr}, false, false, false,
+    {"clock negative",
+     {"-5", nullptr, nullptr},
+     false,
+     false,
+     false,
      {"clock takes a tick count from 0 to 1573039, not \"-5\": the demo runs on the real clock"}},
-    {"clock one past the day", {"1573040", nullptr, nullptr}, false, false, false,
+    {"clock one past the day",
+     {"1573040", nullptr, nullptr},
+     false,
+     false,
+     false,
      {"clock takes a tick count from 0 to 1573039, not \"1573040\": the demo runs on the real clock"}},
-    {"clock empty", {"", nullptr, nullptr}, false, false, false,
+    {"clock empty",
+     {"", nullptr, nullptr},
+     false,
+     false,
+     false,
      {"clock takes a tick count from 0 to 1573039, not \"\": the demo runs on the real clock"}},
-    {"passes negative", {"1000", "-1", nullptr}, true, false, false,
+    {"passes negative",
+     {"1000", "-1", nullptr},
+     true,
+     false,
+     false,
      {"passes takes a whole number from 0 to 100000000, not \"-1\": the demo runs without stopping"}},
-    {"passes too many", {nullptr, "100000001", nullptr}, false, false, false,
+    {"passes too many",
+     {nullptr, "100000001", nullptr},
+     false,
+     false,
+     false,
      {"passes takes a whole number from 0 to 100000000, not \"100000001\": the demo runs without stopping"}},
-    {"keys unknown, control byte quoted", {nullptr, nullptr, "space 3:\x01"}, false, false, false,
+    {"keys unknown, control byte quoted",
+     {nullptr, nullptr, "space 3:\x01"},
+     false,
+     false,
+     false,
      {"keys: unknown key name \"\\x01\" in key item \"3:\\x01\": the demo runs with no keys typed for it"}},
-    {"both bad", {"x", "y", nullptr}, false, false, false,
+    {"both bad",
+     {"x", "y", nullptr},
+     false,
+     false,
+     false,
      {"clock takes a tick count from 0 to 1573039, not \"x\": the demo runs on the real clock",
       "passes takes a whole number from 0 to 100000000, not \"y\": the demo runs without stopping"}},
 };
@@ -68,7 +98,7 @@ TEST(WebPageParameters, RangesAreTheRecorders) {
 }
 
 class null_backend : public backend {
-public:
+  public:
     void present(const display&) override {}
     void poll_events(display&) override {}
     int tick_count() override { return 0; }
@@ -116,11 +146,13 @@ TEST(WebRunLog, KeysTheBufferDroppedAreLeftOut) {
     played_run run;
     run.type(" ");
     EXPECT_EQ(poll_key(run.d), " ");
-    for (int i = 0; i < key_buffer_size; ++i) run.type("8");
+    for (int i = 0; i < key_buffer_size; ++i)
+        run.type("8");
     run.log.wait_begins(run.d, 0);
     run.type("2");
     std::string expected = "space";
-    for (int i = 0; i < key_buffer_size; ++i) expected += " 0:8";
+    for (int i = 0; i < key_buffer_size; ++i)
+        expected += " 0:8";
     EXPECT_EQ(run.log.script(), expected);
 }
 
@@ -145,7 +177,8 @@ TEST(WebRunLog, TheRecorderReadsTheKeysInTheSamePasses) {
     headless_backend replay(0);
     replay.keys_during_passes = script.during_passes;
     display d(replay);
-    for (const std::string& key : script.type_ahead) push_key(d, key);
+    for (const std::string& key : script.type_ahead)
+        push_key(d, key);
     EXPECT_EQ(poll_key(d), " ");
     std::vector<std::string> replay_polls;
     for (int pass = 0; pass < 4; ++pass) {

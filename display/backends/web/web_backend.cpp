@@ -124,8 +124,12 @@ pixel_rect changed_rect(const page& picture, const std::array<std::uint32_t, 16>
 
 // The top of the heap and the size of the memory, for the page's memory
 // test: both stay put once a run has started, however long it goes.
-extern "C" EMSCRIPTEN_KEEPALIVE std::uintptr_t page_heap_top() { return reinterpret_cast<std::uintptr_t>(sbrk(0)); }
-extern "C" EMSCRIPTEN_KEEPALIVE std::size_t page_memory_bytes() { return __builtin_wasm_memory_size(0) * 65536; }
+extern "C" EMSCRIPTEN_KEEPALIVE std::uintptr_t page_heap_top() {
+    return reinterpret_cast<std::uintptr_t>(sbrk(0));
+}
+extern "C" EMSCRIPTEN_KEEPALIVE std::size_t page_memory_bytes() {
+    return __builtin_wasm_memory_size(0) * 65536;
+}
 
 web_backend::web_backend(web_options options)
     : options_(std::move(options)), virtual_ticks_(options_.start_ticks.value_or(0) % ticks_per_day),
@@ -181,7 +185,8 @@ void web_backend::draw(const display& d) {
 
     for (int y = rect.y0; y < rect.y1; ++y) {
         const std::size_t row = static_cast<std::size_t>(y) * page_width;
-        for (int x = rect.x0; x < rect.x1; ++x) rgba_[row + x] = palette_[(*picture)[row + x] & 15];
+        for (int x = rect.x0; x < rect.x1; ++x)
+            rgba_[row + x] = palette_[(*picture)[row + x] & 15];
     }
     if (!rect.empty()) page_show(rgba_.data(), rect.x0, rect.y0, rect.x1 - rect.x0, rect.y1 - rect.y0);
 
@@ -203,7 +208,8 @@ void web_backend::draw(const display& d) {
 }
 
 void web_backend::log_taken(const display& d, int before) {
-    for (int i = before; i < d.key_count; ++i) log_.key_taken(d.keys[(d.key_first + i) % key_buffer_size]);
+    for (int i = before; i < d.key_count; ++i)
+        log_.key_taken(d.keys[(d.key_first + i) % key_buffer_size]);
 }
 
 int web_backend::take(display& d, const std::string& key) {
@@ -221,8 +227,8 @@ int web_backend::deliver_keys(display& d) {
     char code[key_field_size];
     double time_ms = 0;
     for (int flags; (flags = page_take_key(key, code, key_field_size, &time_ms)) >= 0; ++count) {
-        const browser_key e{(flags & 1) != 0, code,          key, (flags & 2) != 0, (flags & 4) != 0,
-                            (flags & 8) != 0, (flags & 16) != 0, time_ms};
+        const browser_key e{(flags & 1) != 0,  code,   key, (flags & 2) != 0, (flags & 4) != 0, (flags & 8) != 0,
+                            (flags & 16) != 0, time_ms};
         deliver_browser_key(keyboard_, d, e);
     }
     deliver_repeats(keyboard_, d, emscripten_get_now());
@@ -280,7 +286,9 @@ void web_backend::poll_events(display& d) {
     last_poll_end_ms_ = emscripten_get_now();
 }
 
-int web_backend::real_ticks() const { return read_tick_clock(page_seconds_since_midnight()).ticks; }
+int web_backend::real_ticks() const {
+    return read_tick_clock(page_seconds_since_midnight()).ticks;
+}
 
 int web_backend::tick_count() {
     const int ticks = options_.start_ticks ? virtual_ticks_ : real_ticks();
@@ -302,7 +310,8 @@ void web_backend::wait_ticks(display& d, int n) {
 
     if (options_.start_ticks) {
         // The virtual count moves by exactly n; the sleep only paces the run.
-        for (int i = 0; i < n; ++i) sleep_ms(d, static_cast<int>(std::lround(seconds_per_tick * 1000)));
+        for (int i = 0; i < n; ++i)
+            sleep_ms(d, static_cast<int>(std::lround(seconds_per_tick * 1000)));
         virtual_ticks_ = (virtual_ticks_ + n) % ticks_per_day;
     } else {
         // Counting changes rather than computing a deadline keeps the wait
@@ -341,14 +350,16 @@ void run_in_page(const page_parameters& parameters, const std::function<void(dis
     std::vector<std::string> problems;
     web_options options = read_page_parameters(parameters, problems);
     std::string lines;
-    for (const std::string& line : problems) lines += line + '\n';
+    for (const std::string& line : problems)
+        lines += line + '\n';
     page_say(lines.c_str());
 
     const std::vector<std::string> type_ahead = options.keys.type_ahead;
     web_backend platform(std::move(options));
     // The display holds both pages; the heap suits it better than the stack.
     const auto d = std::make_unique<display>(platform);
-    for (const std::string& key : type_ahead) push_key(*d, key);
+    for (const std::string& key : type_ahead)
+        push_key(*d, key);
     page_set_state("running", "");
     try {
         program(*d);

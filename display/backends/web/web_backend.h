@@ -17,7 +17,7 @@
 #include "web_run.h"
 
 class web_backend : public backend {
-public:
+  public:
     explicit web_backend(web_options options);
 
     void present(const display& d) override;
@@ -30,7 +30,7 @@ public:
     void offer_link(int passes) const;
     int waits() const { return waits_; }
 
-private:
+  private:
     // Hands the page's key records and the repeats now due to the keyboard;
     // returns how many records and repeats there were.
     int deliver_keys(display& d);

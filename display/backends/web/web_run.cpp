@@ -47,7 +47,8 @@ void run_log::clock_read(int ticks) {
 
 void run_log::wait_begins(const display& d, int pass) {
     if (pass_ < 0)
-        for (int i = 0; i < d.key_count; ++i) keys_.push_back({0, d.keys[(d.key_first + i) % key_buffer_size]});
+        for (int i = 0; i < d.key_count; ++i)
+            keys_.push_back({0, d.keys[(d.key_first + i) % key_buffer_size]});
     pass_ = pass;
 }
 

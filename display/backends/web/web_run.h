@@ -38,7 +38,7 @@ web_options read_page_parameters(const page_parameters& p, std::vector<std::stri
 // poll) it came. Replayed with the clock, "space" typed ahead and these keys,
 // the recorder or the page makes the same pictures.
 class run_log {
-public:
+  public:
     // The program reads the clock once, to seed its random numbers.
     void clock_read(int ticks);
     // Called as the wait of pass `pass` begins, before it delivers keys.
@@ -55,7 +55,7 @@ public:
     // The script that replays the run: "space" then the keys by pass.
     std::string script() const;
 
-private:
+  private:
     std::optional<int> clock_;
     int pass_ = -1;
     std::vector<scripted_key> keys_;
