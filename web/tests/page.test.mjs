@@ -157,11 +157,15 @@ describe('the page', () => {
 
   // Played on the real clock by keys, then Escape; the link's values replay
   // it in the page and in the recorder to the same last picture.
+  // The key typed right after the title page's Space reaches the program
+  // before the frame loop: a second Space in demo_a, and in demo_b a 6, which
+  // demo_b holds from the pass that reads it, so a pass too late would leave
+  // the sprite two pixels short in the replays.
   const plays = [
-    { demo: demos[0], keys: [6, 6, 6, 8, 9, 9] },
-    { demo: demos[1], keys: [6, 2, 4] },
+    { demo: demos[0], ahead: 'space', keys: [6, 6, 6, 8, 9, 9] },
+    { demo: demos[1], ahead: '6', keys: [2, 4] },
   ];
-  for (const { demo, keys } of plays) {
+  for (const { demo, ahead, keys } of plays) {
     test(`${demo.name}: a run's link replays it in the page and in the recorder`, async () => {
       const opened = await open();
       const { page } = opened;
@@ -178,9 +182,9 @@ describe('the page', () => {
           if (document.body.dataset.screen === 'graphics') kept.getContext('2d').drawImage(Module.page.picture, 0, 0);
         };
       });
-      // Two Spaces on the title page: the second reaches the frame loop.
       await page.keyboard.press('Space');
-      await page.keyboard.press('Space');
+      if (ahead === 'space') await page.keyboard.press('Space');
+      else await pressKeypadDigit(page, Number(ahead));
       await waitForScreen(page, (c) => bandShown(c, demo.stripes), 'the band');
       for (const digit of keys) {
         await pressKeypadDigit(page, digit);
@@ -198,7 +202,7 @@ describe('the page', () => {
       const script = link.searchParams.get('keys');
       const passes = Number(link.searchParams.get('passes'));
       assert.match(clock, /^[0-9]+$/);
-      assert.match(script, /^space 0:space( [0-9]+:[0-9])+ [0-9]+:esc$/, `the script ${script}`);
+      assert.match(script, new RegExp(`^space 0:${ahead}( [0-9]+:[0-9])+ [0-9]+:esc$`), `the script ${script}`);
       assert.equal(recorderLine, `demo_record ${demo.letter} --clock ${clock} --keys '${script}' --passes ${passes}`);
 
       const replay = await open();
