@@ -182,9 +182,15 @@ describe('the page', () => {
           if (document.body.dataset.screen === 'graphics') kept.getContext('2d').drawImage(Module.page.picture, 0, 0);
         };
       });
-      await page.keyboard.press('Space');
-      if (ahead === 'space') await page.keyboard.press('Space');
-      else await pressKeypadDigit(page, Number(ahead));
+      // Both keys in one task, so both wait in the page's queue for the
+      // title page's next poll, however quickly the program runs.
+      await page.evaluate((ahead) => {
+        const [code, key] = ahead === 'space' ? ['Space', ' '] : ['Digit' + ahead, ahead];
+        for (const [c, k] of [['Space', ' '], [code, key]]) {
+          window.dispatchEvent(new KeyboardEvent('keydown', { code: c, key: k }));
+          window.dispatchEvent(new KeyboardEvent('keyup', { code: c, key: k }));
+        }
+      }, ahead);
       await waitForScreen(page, (c) => bandShown(c, demo.stripes), 'the band');
       for (const digit of keys) {
         await pressKeypadDigit(page, digit);
@@ -354,16 +360,20 @@ describe('the page', () => {
     });
     const { page } = opened;
     await goto(opened, 'demo_a');
+    // Each change of the cursor, as the program asks for it.
+    await page.evaluate(() => {
+      const show = Module.page.showCursor;
+      window.counted.blinks = 0;
+      Module.page.showCursor = (on) => {
+        ++window.counted.blinks;
+        show(on);
+      };
+    });
     await page.waitForTimeout(500);
-    await page.evaluate(() => Object.assign(window.counted, { timeouts: 0, puts: 0 }));
+    await page.evaluate(() => Object.assign(window.counted, { timeouts: 0, puts: 0, blinks: 0 }));
     const idleMs = 3000;
-    const cursorSeen = [];
-    for (const started = Date.now(); Date.now() - started < idleMs; ) {
-      cursorSeen.push(await page.evaluate(() => document.getElementById('cursor').style.visibility));
-      await page.waitForTimeout(60);
-    }
+    await page.waitForTimeout(idleMs);
     const idle = await page.evaluate(() => window.counted);
-    idle.blinks = cursorSeen.filter((v, i) => i > 0 && v !== cursorSeen[i - 1]).length;
     // One wake-up a change of the cursor, and a few to spare.
     assert.ok(idle.blinks >= 6, `${idle.blinks} blinks in ${idleMs} ms`);
     assert.ok(idle.timeouts <= idle.blinks + 4, `${idle.timeouts} timeouts for ${idle.blinks} blinks on the title page`);
