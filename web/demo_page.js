@@ -46,6 +46,19 @@ var Module = (function () {
   let kx = 1;
   let ky = 1;
 
+  // The screen pixels that the picture rectangle (x, y, w, h) and one picture
+  // pixel all round it cover: what a smoothed draw of that rectangle changes.
+  function screenBoxAround(x, y, w, h) {
+    const sx = screen.width / width;
+    const sy = screen.height / height;
+    return {
+      left: Math.max(0, Math.floor((x - 1) * sx)),
+      top: Math.max(0, Math.floor((y - 1) * sy)),
+      right: Math.min(screen.width, Math.ceil((x + w + 1) * sx)),
+      bottom: Math.min(screen.height, Math.ceil((y + h + 1) * sy)),
+    };
+  }
+
   // Brings the rectangle (x, y, w, h) of the picture to the screen. Only that
   // part is scaled; the smoothed step draws the whole picture under a clip
   // one picture pixel wider all round, so the blended edges come out as a
@@ -56,12 +69,7 @@ var Module = (function () {
     screenContext.imageSmoothingEnabled = true;
     const whole = x === 0 && y === 0 && w === width && h === height;
     if (!whole) {
-      const sx = screen.width / width;
-      const sy = screen.height / height;
-      const left = Math.max(0, Math.floor((x - 1) * sx));
-      const top = Math.max(0, Math.floor((y - 1) * sy));
-      const right = Math.min(screen.width, Math.ceil((x + w + 1) * sx));
-      const bottom = Math.min(screen.height, Math.ceil((y + h + 1) * sy));
+      const { left, top, right, bottom } = screenBoxAround(x, y, w, h);
       screenContext.save();
       screenContext.beginPath();
       screenContext.rect(left, top, right - left, bottom - top);
@@ -106,10 +114,7 @@ var Module = (function () {
     cursorScaledContext.drawImage(cursorPatch, 0, 0, cursorScaled.width, cursorScaled.height);
     const sx = screen.width / width;
     const sy = screen.height / height;
-    const left = Math.max(0, Math.floor((x - 1) * sx));
-    const top = Math.max(0, Math.floor((y - 1) * sy));
-    const right = Math.min(screen.width, Math.ceil((x + w + 1) * sx));
-    const bottom = Math.min(screen.height, Math.ceil((y + h + 1) * sy));
+    const { left, top, right, bottom } = screenBoxAround(x, y, w, h);
     cursor.width = right - left;
     cursor.height = bottom - top;
     cursorContext.imageSmoothingEnabled = true;
