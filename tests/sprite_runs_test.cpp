@@ -96,3 +96,21 @@ TEST(SpriteRuns, ChangesAfterCaptureAndTheDrawingColourShowAsEntries) {
     draw_sprite(p);
     EXPECT_EQ(get_pixel(s.d, 10, 20), 11);
 }
+
+TEST(SpriteRuns, APictureCopiedWholeBlitsAsItsSource) {
+    // The runs travel with the entries: a frame assigned from another after
+    // both have been blitted draws the new entries, not its old runs.
+    test_screen s;
+    demo_b p(s.d);
+    fill_odd_picture(p.frame_table[0], 0);
+    fill_odd_picture(p.frame_table[1], 5);
+    draw_sprite_frame(p, 0, 0, 0);
+    draw_sprite_frame(p, 1, 0, 0);
+    p.frame_table[1] = p.frame_table[0];
+    auto expected = std::make_unique<test_screen>();
+    blit_entry_by_entry(expected->d, p.frame_table[0], 100, 50);
+    draw_sprite_frame(p, 1, 100, 50);
+    for (int y = 50; y < 50 + frame_height; ++y)
+        for (int x = 100; x < 100 + frame_width; ++x)
+            ASSERT_EQ(get_pixel(s.d, x, y), get_pixel(expected->d, x, y)) << x << "," << y;
+}
