@@ -23,6 +23,8 @@ bool field_on_page(const particle_field& f) {
     return off == 0;
 }
 
+// Particle k, past the last row, starts again on row 0 with a new column and
+// kind.
 void restart(particle_field& field, display& d, int k) {
     field.particle_y[k] = 0; // the overshoot is dropped
     field.particle_x[k] = random_whole(d, page_width);
@@ -52,35 +54,28 @@ void step_particles(particle_field& field, display& d) {
     std::array<std::uint8_t, particle_kinds> colours{};
     for (int i = 0; i < particle_kinds; ++i)
         colours[i] = static_cast<std::uint8_t>(drawn_colour(d, round_to_int(field.particle_colours[i])));
+    // All moves first, then the restarts in index order, then the pixels in
+    // index order: the same values and the same random draws as moving and
+    // drawing each particle in turn, since a move reads nothing of the page.
+    for (int k = 0; k < particle_count; ++k) field.particle_y[k] = field.particle_kind[k] + field.particle_y[k] + 1;
+    for (int k = 0; k < particle_count; ++k)
+        if (field.particle_y[k] > last_row) restart(field, d, k);
     if (!field_on_page(field)) {
-        for (int k = 0; k < particle_count; ++k) {
-            field.particle_y[k] = field.particle_kind[k] + field.particle_y[k] + 1;
-            if (field.particle_y[k] > last_row) restart(field, d, k);
-            draw_checked(field, d, colours, free, k);
-        }
+        for (int k = 0; k < particle_count; ++k) draw_checked(field, d, colours, free, k);
         return;
     }
-    // Every value whole and on the page, every kind 0 to 2, and a step keeps
-    // them so: truncating is rounding and no range test is left. Short, so
-    // that many of the pixel reads, scattered over the page, are under way
-    // at once.
+    // Every value whole and on the page, every kind 0 to 2: truncating is
+    // rounding and no range test is left. The pixels' places are worked out
+    // apart from the loop that reads and writes them, which stays short, so
+    // that many reads, scattered over the page, are under way at once.
+    std::array<int, particle_count> at;
+    for (int k = 0; k < particle_count; ++k)
+        at[k] = static_cast<int>(field.particle_y[k]) * page_width + static_cast<int>(field.particle_x[k]);
     std::uint8_t* const page_start = d.pages[d.active_page].data();
     for (int k = 0; k < particle_count; ++k) {
-        const float y = field.particle_kind[k] + field.particle_y[k] + 1;
-        field.particle_y[k] = y;
-        if (y > last_row) {
-            restart(field, d, k);
-            // next_random stays below 1, which keeps a new column and kind in
-            // range; if it ever did not, this particle takes the checked way.
-            if (off_range(field.particle_x[k], last_column) | off_range(field.particle_kind[k], last_kind)) {
-                draw_checked(field, d, colours, free, k);
-                continue;
-            }
-        }
-        const int px = static_cast<int>(field.particle_x[k]), py = static_cast<int>(field.particle_y[k]);
         // Written back whatever it held: a branch on the pixel would be
         // mispredicted for every particle that lands on the band.
-        std::uint8_t& pixel = page_start[py * page_width + px];
+        std::uint8_t& pixel = page_start[at[k]];
         const unsigned v = pixel;
         const unsigned over = 0u - unsigned((v == 0) | (v == unsigned(free)));
         pixel = static_cast<std::uint8_t>(v ^ ((v ^ colours[static_cast<int>(field.particle_kind[k])]) & over));
