@@ -142,13 +142,13 @@ void floor_pass(floor_work& f) {
 
 void BM_floor_a(benchmark::State& state) {
     auto demo = std::make_unique<started_a>();
-    auto f = std::make_unique<floor_work>(demo->p.sprite_image, 267, 110);
+    auto f = std::make_unique<floor_work>(demo->p.sprite_image.all(), 267, 110);
     for (auto _ : state) floor_pass(*f);
 }
 
 void BM_floor_b(benchmark::State& state) {
     auto demo = std::make_unique<started_b>();
-    auto f = std::make_unique<floor_work>(demo->p.frame_table[0], 307, 161);
+    auto f = std::make_unique<floor_work>(demo->p.frame_table[0].all(), 307, 161);
     for (auto _ : state) floor_pass(*f);
 }
 

@@ -5,40 +5,66 @@
 
 #include <array>
 #include <cstddef>
-#include <cstring>
 
 #include "display.h"
 
+// A picture that keeps its runs with its entries. Every write goes through a
+// non-const access, which marks the runs out of date; the next blit takes
+// them again. So a blit never compares the picture with a copy to notice a
+// change, and a copy of the picture carries runs that match it.
 template <std::size_t Width, std::size_t Height>
-class sprite_runs {
+class sprite_picture {
 public:
-    using picture = std::array<std::array<float, Height>, Width>;
+    using column = std::array<float, Height>;
+    using entries = std::array<column, Width>;
 
-    // Takes the runs of the picture: every entry other than 0 is opaque and
-    // draws as set_pixel draws round_to_int of it.
-    void make(const picture& p) {
-        made_from_ = p;
-        runs_ = {};
+    const column& operator[](std::size_t i) const { return entries_[i]; }
+    // For writing: a reference it gives may be written until the next blit,
+    // which takes the runs again.
+    column& operator[](std::size_t i) {
+        runs_current_ = false;
+        return entries_[i];
+    }
+    auto begin() const { return entries_.begin(); }
+    auto end() const { return entries_.end(); }
+    auto begin() {
+        runs_current_ = false;
+        return entries_.begin();
+    }
+    auto end() {
+        runs_current_ = false;
+        return entries_.end();
+    }
+    static constexpr std::size_t size() { return Width; }
+    const entries& all() const { return entries_; }
+
+    // Takes the runs now, as a capture does, so that no blit in the frame
+    // loop has to (taking them fills vectors). Every entry other than 0 is
+    // opaque and draws as set_pixel draws round_to_int of it.
+    void take_runs() {
+        runs_.runs.clear();
+        runs_.colours.clear();
         holds_drawing_colour_ = false;
         for (std::size_t row = 0; row < Height; ++row)
-            for (std::size_t column = 0; column < Width; ++column) {
-                const float c = p[column][row];
+            for (std::size_t col = 0; col < Width; ++col) {
+                const float c = entries_[col][row];
                 if (c == 0) continue;
                 const int colour = round_to_int(c);
                 holds_drawing_colour_ = holds_drawing_colour_ || colour == drawing_colour;
-                add_run_pixel(runs_, static_cast<int>(column), static_cast<int>(row), colour);
+                add_run_pixel(runs_, static_cast<int>(col), static_cast<int>(row), colour);
             }
+        runs_current_ = true;
     }
 
     // Draws the picture with its top-left pixel at (x, y) and returns true,
     // giving the page the entry-by-entry blit's pixels; takes the runs again
-    // first if the picture has changed since they were made. Returns false,
-    // drawing nothing, where runs cannot give those pixels: at a position that
-    // is not a whole number (columns round together) or with an entry standing
-    // for the drawing colour.
-    bool draw(display& d, const picture& p, float x, float y) {
+    // first if the picture has been written since they were taken. Returns
+    // false, drawing nothing, where runs cannot give those pixels: at a
+    // position that is not a whole number (columns round together) or with an
+    // entry standing for the drawing colour.
+    bool draw(display& d, float x, float y) {
         if (!whole(x) || !whole(y)) return false;
-        if (std::memcmp(&made_from_, &p, sizeof p) != 0) make(p);
+        if (!runs_current_) take_runs();
         if (holds_drawing_colour_) return false;
         draw_pixel_runs(d, runs_, static_cast<int>(x), static_cast<int>(y));
         return true;
@@ -48,7 +74,8 @@ private:
     // Within this range x + column is exact in single precision.
     static bool whole(float v) { return v >= -1e6f && v <= 1e6f && static_cast<float>(static_cast<int>(v)) == v; }
 
-    picture made_from_{};
+    entries entries_{};
     pixel_runs runs_;
+    bool runs_current_ = true; // all entries 0: no runs
     bool holds_drawing_colour_ = false;
 };

@@ -36,17 +36,19 @@ void capture_sprite(demo_a& p) {
     for (int i = 0; i < sprite_width; ++i)
         for (int j = 0; j < sprite_height; ++j)
             p.sprite_image[i][j] = static_cast<float>(get_pixel(p.screen, p.sprite_x + i, p.sprite_y + j));
-    p.sprite_rows.make(p.sprite_image);
+    p.sprite_image.take_runs();
 }
 
 void draw_sprite(demo_a& p) {
-    if (p.sprite_rows.draw(p.screen, p.sprite_image, p.sprite_x, p.sprite_y)) return;
-    // Entry by entry where the runs cannot stand in.
+    if (p.sprite_image.draw(p.screen, p.sprite_x, p.sprite_y)) return;
+    // Entry by entry where the runs cannot stand in, reading without marking
+    // the runs out of date.
+    const auto& image = p.sprite_image;
     for (int i = 0; i < sprite_width; ++i) {
         const float x = p.sprite_x + i;
         for (int j = 0; j < sprite_height; ++j) {
             const float y = p.sprite_y + j;
-            const float c = p.sprite_image[i][j];
+            const float c = image[i][j];
             if (c != 0 && x < page_width && x > -1 && y < page_height && y > -1)
                 set_pixel(p.screen, x, y, round_to_int(c));
         }

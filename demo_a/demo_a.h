@@ -26,10 +26,9 @@ struct demo_a {
     stripe_band band;
     stripe_pattern stripes{};
     data_reader data{demo_a_data_text};
-    // Colour numbers by (column, row); colour 0 is transparent.
-    std::array<std::array<float, sprite_height>, sprite_width> sprite_image{};
-    // sprite_image as runs, taken by capture_sprite; draw_sprite blits them.
-    sprite_runs<sprite_width, sprite_height> sprite_rows;
+    // Colour numbers by (column, row); colour 0 is transparent. Its runs are
+    // taken by capture_sprite, and again after any write; draw_sprite blits them.
+    sprite_picture<sprite_width, sprite_height> sprite_image;
     particle_field particles;
 };
 

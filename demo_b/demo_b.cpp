@@ -44,19 +44,21 @@ void capture_frame(demo_b& p, int frame, int left) {
     for (int j = 0; j < frame_width; ++j)
         for (int i = 0; i < frame_height; ++i)
             f[j][i] = static_cast<float>(get_pixel(p.screen, static_cast<float>(left + j), static_cast<float>(1 + i)));
-    p.frame_rows[frame].make(f);
+    f.take_runs();
 }
 
 void draw_sprite_frame(demo_b& p, float frame, float x, float y) {
     const int k = round_to_int(frame);
-    const sprite_frame& f = p.frame_table[k];
-    if (p.frame_rows[k].draw(p.screen, f, x, y)) return;
-    // Entry by entry where the runs cannot stand in.
+    sprite_frame& f = p.frame_table[k];
+    if (f.draw(p.screen, x, y)) return;
+    // Entry by entry where the runs cannot stand in, reading without marking
+    // the runs out of date.
+    const sprite_frame& image = f;
     for (int j = 0; j < frame_width; ++j) {
         const float px = x + j;
         for (int i = 0; i < frame_height; ++i) {
             const float py = y + i;
-            const float c = f[j][i];
+            const float c = image[j][i];
             if (c == 0) continue;
             if (px > -1 && px < page_width && py > -1 && py < page_height)
                 set_pixel(p.screen, px, py, round_to_int(c));

@@ -17,7 +17,7 @@ constexpr int frame_width = 26;
 constexpr int frame_height = 27;
 
 // Colour numbers by (column, row); colour 0 is transparent.
-using sprite_frame = std::array<std::array<float, frame_height>, frame_width>;
+using sprite_frame = sprite_picture<frame_width, frame_height>;
 
 // The whole program state; it lives for the whole run.
 struct demo_b {
@@ -35,10 +35,10 @@ struct demo_b {
     stripe_band band;
     stripe_pattern stripes{};
     data_reader data{demo_b_data_text};
-    // 0 and 1 alternate at rest, 2 walks left, 3 walks right.
+    // 0 and 1 alternate at rest, 2 walks left, 3 walks right. Each frame's
+    // runs are taken by capture_frame, and again after any write;
+    // draw_sprite_frame blits them.
     std::array<sprite_frame, frame_count> frame_table{};
-    // Each frame as runs, taken by capture_frame; draw_sprite_frame blits them.
-    std::array<sprite_runs<frame_width, frame_height>, frame_count> frame_rows;
     particle_field particles;
 };
 

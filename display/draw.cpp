@@ -74,6 +74,26 @@ OPAQUE_TO_CALLERS void copy_bytes(std::uint8_t* to, const std::uint8_t* from, in
     std::memcpy(to, from, static_cast<std::size_t>(n));
 }
 
+// A sprite's runs are mostly a few pixels long: up to 16 bytes go as two
+// fixed-size pieces, overlapping where n is not their sum, which compile to
+// plain moves rather than a call. The two ranges must not overlap.
+void copy_run(std::uint8_t* to, const std::uint8_t* from, int n) {
+    if (n > 16) {
+        copy_bytes(to, from, n);
+    } else if (n >= 8) {
+        std::memcpy(to, from, 8);
+        std::memcpy(to + n - 8, from + n - 8, 8);
+    } else if (n >= 4) {
+        std::memcpy(to, from, 4);
+        std::memcpy(to + n - 4, from + n - 4, 4);
+    } else if (n >= 2) {
+        std::memcpy(to, from, 2);
+        std::memcpy(to + n - 2, from + n - 2, 2);
+    } else if (n == 1) {
+        *to = *from;
+    }
+}
+
 // Columns x1 to x2 held to the page; false when none is left.
 bool clip_columns(int& x1, int& x2) {
     if (x2 < x1) std::swap(x1, x2);
@@ -168,7 +188,7 @@ void draw_pixel_runs(display& d, const pixel_runs& r, int x, int y) {
         const int first = std::max(x + run.column, 0);
         const int last = std::min(x + run.column + run.length - 1, page_width - 1);
         if (first > last) continue;
-        copy_bytes(pixels::active_row(d, py) + first, &r.colours[run.first + first - (x + run.column)],
-                   last - first + 1);
+        copy_run(pixels::active_row(d, py) + first, &r.colours[run.first + first - (x + run.column)],
+                 last - first + 1);
     }
 }

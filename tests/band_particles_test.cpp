@@ -1,6 +1,9 @@
 // The stripe band and the particle field, on a test page.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstring>
+
 #include "band.h"
 #include "particles.h"
 #include "test_backend.h"
@@ -213,4 +216,60 @@ TEST(Particles, StartSpreadOverThePageInRange) {
     particle_fixture again;
     init_particles(again.field, again.s.d);
     EXPECT_EQ(again.field.particle_x, f.field.particle_x) << "the same seed gives the same field";
+}
+
+namespace {
+
+// Particle steps as written with the services themselves: get_pixel, then
+// set_pixel, each rounding its own coordinates.
+void step_by_services(particle_field& f, display& d) {
+    for (int k = 0; k < particle_count; ++k) {
+        f.particle_y[k] = f.particle_kind[k] + f.particle_y[k] + 1;
+        if (f.particle_y[k] > 349) {
+            f.particle_y[k] = 0;
+            f.particle_x[k] = floor_value(next_random(d) * 640);
+            f.particle_kind[k] = floor_value(next_random(d) * 3);
+        }
+        const int v = get_pixel(d, f.particle_x[k], f.particle_y[k]);
+        if (v == 0 || v == round_to_int(f.free_colour))
+            set_pixel(d, f.particle_x[k], f.particle_y[k],
+                      round_to_int(f.particle_colours[round_to_int(f.particle_kind[k])]));
+    }
+}
+
+bool same_bits(const particle_field& a, const particle_field& b) {
+    return std::memcmp(&a, &b, sizeof a) == 0; // NaN included
+}
+
+} // namespace
+
+TEST(Particles, ValuesThatAreNotWholeOrOffThePageStepAsTheServicesWould) {
+    // One odd value among a random field, each one where truncating would
+    // differ from rounding or a pixel would be off the page; first none.
+    const struct {
+        const char* what;
+        int k;
+        float x, y, kind;
+    } cases[] = {
+        {"all whole", 0, 100, 20, 1},
+        {"column rounds up", 0, 11.5f, 20, 0},     {"column rounds off the page", 7, 639.6f, 40, 1},
+        {"column just left of the page", 50, -0.6f, 40, 2}, {"column -0", 60, -0.0f, 40, 1},
+        {"column NaN", 199, std::nanf(""), 40, 0}, {"row rounds up", 3, 100, 0.7f, 0},
+        {"row above the page", 9, 100, -5, 0},      {"row restarts from a fraction", 11, 100, 349.4f, 0},
+        {"kind rounds up", 120, 100, 30, 0.6f},     {"kind -0", 130, 100, 30, -0.0f},
+    };
+    for (const auto& c : cases) {
+        particle_fixture f, expected;
+        init_particles(f.field, f.s.d);
+        init_particles(expected.field, expected.s.d);
+        f.place(c.k, c.x, c.y, c.kind);
+        expected.place(c.k, c.x, c.y, c.kind);
+        for (auto* p : {&f, &expected}) draw_line(p->s.d, 0, 30, 639, 33, 14, line_form::filled_box);
+        for (int step = 0; step < 3; ++step) {
+            step_particles(f.field, f.s.d);
+            step_by_services(expected.field, expected.s.d);
+            ASSERT_TRUE(f.s.d.pages == expected.s.d.pages) << c.what << ", step " << step;
+            ASSERT_TRUE(same_bits(f.field, expected.field)) << c.what << ", step " << step;
+        }
+    }
 }

@@ -96,3 +96,46 @@ TEST(SpriteRuns, ChangesAfterCaptureAndTheDrawingColourShowAsEntries) {
     draw_sprite(p);
     EXPECT_EQ(get_pixel(s.d, 10, 20), 11);
 }
+
+TEST(SpriteRuns, APictureCopiedWholeBlitsAsItsSource) {
+    // The runs travel with the entries: a frame assigned from another after
+    // both have been blitted draws the new entries, not its old runs.
+    test_screen s;
+    demo_b p(s.d);
+    fill_odd_picture(p.frame_table[0], 0);
+    fill_odd_picture(p.frame_table[1], 5);
+    draw_sprite_frame(p, 0, 0, 0);
+    draw_sprite_frame(p, 1, 0, 0);
+    p.frame_table[1] = p.frame_table[0];
+    auto expected = std::make_unique<test_screen>();
+    blit_entry_by_entry(expected->d, p.frame_table[0], 100, 50);
+    draw_sprite_frame(p, 1, 100, 50);
+    for (int y = 50; y < 50 + frame_height; ++y)
+        for (int x = 100; x < 100 + frame_width; ++x)
+            ASSERT_EQ(get_pixel(s.d, x, y), get_pixel(expected->d, x, y)) << x << "," << y;
+}
+
+TEST(SpriteRuns, RunsOfEveryLengthCopyExactlyTheirPixels) {
+    // Row n - 1 holds one run of length n in colours that change along it,
+    // drawn over colour 6 at places that cut runs on either side: not a pixel
+    // more or less than the pixels themselves give.
+    pixel_runs runs;
+    constexpr int longest = 40;
+    auto colour_of = [](int n, int i) {
+        const int c = 1 + (n + 3 * i) % 15;
+        return c == 6 ? 7 : c;
+    };
+    for (int n = 1; n <= longest; ++n)
+        for (int i = 0; i < n; ++i) add_run_pixel(runs, 2 + i, n - 1, colour_of(n, i));
+    for (const int x : {0, 5, -3, -9, -17, -30, 600, 610, 620, 630, 637}) {
+        test_screen s;
+        auto expected = std::make_unique<test_screen>();
+        for (display* d : {&s.d, &expected->d}) draw_line(*d, 0, 0, 639, 349, 6, line_form::filled_box);
+        draw_pixel_runs(s.d, runs, x, 300);
+        for (int n = 1; n <= longest; ++n)
+            for (int i = 0; i < n; ++i)
+                if (x + 2 + i >= 0 && x + 2 + i < page_width && 300 + n - 1 < page_height)
+                    set_pixel(expected->d, x + 2 + i, 300 + n - 1, colour_of(n, i));
+        EXPECT_TRUE(s.d.pages[0] == expected->d.pages[0]) << "at " << x;
+    }
+}
