@@ -329,7 +329,15 @@ int main(int argc, char** argv) {
                 if (!gif.add(title, cursor_blink_seconds, error)) return fail(error);
             }
         }
+        int ticks_after = platform.ticks_now();
         for (int pass = 0; pass < options.passes && !stop_signal; ++pass) {
+            // The page the last pass showed stood on while its pictures were
+            // written (in a window, a stop there counts too); on the virtual
+            // clock no time passes outside waits.
+            const int writing_ticks = (platform.ticks_now() - ticks_after + ticks_per_day) % ticks_per_day;
+            if (options.gif_path && pass > options.from_pass && writing_ticks > 0 &&
+                !gif.add(d.pages[d.visible_page], writing_ticks * seconds_per_tick, error))
+                return fail(error);
             platform.begin_pass(d, pass);
             if (virtual_clock) virtual_clock->pass = pass;
             std::string line = "{\"pass\":" + std::to_string(pass);
@@ -348,7 +356,8 @@ int main(int argc, char** argv) {
             }
             // The page selected at the start of the pass stood on the screen
             // through its wait.
-            const int ticks = (platform.ticks_now() - ticks_before + ticks_per_day) % ticks_per_day;
+            ticks_after = platform.ticks_now();
+            const int ticks = (ticks_after - ticks_before + ticks_per_day) % ticks_per_day;
             if (options.gif_path && pass >= options.from_pass &&
                 !gif.add(d.pages[d.visible_page], ticks * seconds_per_tick, error))
                 return fail(error);
