@@ -9,24 +9,15 @@ import { join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
 import { gzipSync } from 'node:zlib';
 
-import { chromium } from 'playwright-core';
-
 import { serve } from '../serve.mjs';
+import { demos, differences, height, launchChromium, pressKeypadDigit, wait, waitForScreen as waitForCanvas, width } from './helpers.mjs';
 import { readIndexedPng } from './png.mjs';
 
 const siteDir = process.env.SITE_DIR;
 const recorder = process.env.DEMO_RECORD;
 const chromiumPath = process.env.CHROMIUM;
 
-const width = 640;
-const height = 350;
 const glyphHeight = 14;
-const wait = { timeout: 15000 };
-
-const demos = [
-  { name: 'demo_a', letter: 'a', stripes: [14, 6], sprite: [2, 8, 10] },
-  { name: 'demo_b', letter: 'b', stripes: [1, 9], sprite: [3, 4, 11] },
-];
 
 let server;
 let base;
@@ -83,13 +74,6 @@ async function screenColours(page) {
   return Uint8Array.from(pixels, (d) => (d === 'x' ? 255 : parseInt(d, 16)));
 }
 
-// The positions where two screens differ.
-function differences(actual, expected) {
-  const found = [];
-  for (let i = 0; i < expected.length; ++i) if (actual[i] !== expected[i]) found.push(i);
-  return found;
-}
-
 // A text screen equals the expected one but for the blinking cursor: none,
 // or the two light grey rows at the foot of one character cell.
 function assertTextScreen(actual, expected, what) {
@@ -105,23 +89,10 @@ function assertTextScreen(actual, expected, what) {
   assert.ok(cursor && found.length === 16, `${what}: ${found.length} pixels differ, not just the cursor`);
 }
 
-async function waitForScreen(page, check, what) {
-  const deadline = Date.now() + wait.timeout;
-  for (;;) {
-    const colours = await screenColours(page);
-    if (check(colours)) return colours;
-    assert.ok(Date.now() < deadline, `timed out waiting for ${what}`);
-    await page.waitForTimeout(100);
-  }
-}
-
-// A keypad digit with Num Lock on, as Chromium's input pipeline delivers it.
-async function pressKeypadDigit(page, digit) {
-  const cdp = await page.context().newCDPSession(page);
-  const key = { key: String(digit), code: `Numpad${digit}`, location: 3, windowsVirtualKeyCode: 96 + digit };
-  await cdp.send('Input.dispatchKeyEvent', { type: 'keyDown', text: String(digit), ...key });
-  await cdp.send('Input.dispatchKeyEvent', { type: 'keyUp', ...key });
-  await cdp.detach();
+// Read through the recorder's palette, so the page's colours are checked
+// against the recorder's too.
+function waitForScreen(page, check, what) {
+  return waitForCanvas(page, check, what, wait.timeout, screenColours);
 }
 
 // The keypad's navigation keys as a host with Num Lock off names them.
@@ -187,11 +158,7 @@ describe('the web pages', () => {
     }
     server = await serve(siteDir);
     base = `http://127.0.0.1:${server.address().port}`;
-    browser = await chromium.launch({
-      executablePath: chromiumPath,
-      args: ['--headless', '--disable-gpu', '--no-first-run', '--disable-background-networking',
-             '--disable-component-update', '--disable-sync'],
-    });
+    browser = await launchChromium(chromiumPath);
   });
 
   after(async () => {

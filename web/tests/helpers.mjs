@@ -53,10 +53,12 @@ export function differences(actual, expected) {
   return found;
 }
 
-export async function waitForScreen(page, check, what, timeout = wait.timeout) {
+// Reads the screen (with read, by default through the page's palette) until
+// check holds of it; fails after timeout.
+export async function waitForScreen(page, check, what, timeout = wait.timeout, read = canvasColours) {
   const deadline = Date.now() + timeout;
   for (;;) {
-    const colours = await canvasColours(page);
+    const colours = await read(page);
     if (check(colours)) return colours;
     assert.ok(Date.now() < deadline, `timed out waiting for ${what}`);
     await page.waitForTimeout(50);
