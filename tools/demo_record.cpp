@@ -1,5 +1,7 @@
-// Runs a demo's own code on the headless backend and records what it draws:
-// the title page, the set-up page, each pass's picture and a state trace.
+// Runs a demo's own code, headless on a virtual clock or played by hand in the
+// window, and records what it draws: the title page, the set-up page, each
+// pass's picture and a state trace, and for a window run the line that
+// replays it.
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>

@@ -10,7 +10,18 @@ import { after, before, describe, test } from 'node:test';
 import { gzipSync } from 'node:zlib';
 
 import { serve } from '../serve.mjs';
-import { demos, differences, height, launchChromium, pressKeypadDigit, wait, waitForScreen as waitForCanvas, width } from './helpers.mjs';
+import {
+  canvasColours,
+  demos,
+  differences,
+  height,
+  launchChromium,
+  pressKeypadDigit,
+  spriteLeft,
+  wait,
+  waitForScreen as waitForCanvas,
+  width,
+} from './helpers.mjs';
 import { readIndexedPng } from './png.mjs';
 
 const siteDir = process.env.SITE_DIR;
@@ -57,21 +68,10 @@ async function finish(opened) {
   for (const url of opened.requests) assert.ok(url.startsWith(base + '/'), `a request left the folder: ${url}`);
 }
 
-// The screen as colour numbers, from the canvas the page shows it with;
-// 255 for a colour outside the palette.
-async function screenColours(page) {
-  const digits = await page.evaluate((palette) => {
-    const picture = Module.page.picture;
-    const rgba = picture.getContext('2d').getImageData(0, 0, picture.width, picture.height).data;
-    const numbers = new Map(palette.map((rgb, n) => [rgb, n.toString(16)]));
-    const out = new Array(rgba.length / 4);
-    for (let i = 0; i < out.length; ++i)
-      out[i] = numbers.get((rgba[4 * i] << 16) | (rgba[4 * i + 1] << 8) | rgba[4 * i + 2]) ?? 'x';
-    return `${picture.width}x${picture.height}:` + out.join('');
-  }, palette);
-  const [size, pixels] = digits.split(':');
-  assert.equal(size, `${width}x${height}`);
-  return Uint8Array.from(pixels, (d) => (d === 'x' ? 255 : parseInt(d, 16)));
+// The screen as colour numbers through the recorder's palette, from the
+// canvas the page shows it with; 255 for a colour outside it.
+function screenColours(page) {
+  return canvasColours(page, 'Module.page.picture', palette);
 }
 
 // A text screen equals the expected one but for the blinking cursor: none,
@@ -138,13 +138,6 @@ function bandShown(colours, stripes) {
     }
   }
   return striped >= 0.75 * inside && seen.size === stripes.length && strayed === 0;
-}
-
-// The sprite's leftmost column, found by the colours only it is drawn in.
-function spriteLeft(colours, spriteColours) {
-  let left = Infinity;
-  for (let i = 0; i < colours.length; ++i) if (spriteColours.includes(colours[i])) left = Math.min(left, i % width);
-  return left;
 }
 
 describe('the web pages', () => {

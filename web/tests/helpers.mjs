@@ -28,8 +28,9 @@ export const palette = [
   0x555555, 0x5555ff, 0x55ff55, 0x55ffff, 0xff5555, 0xff55ff, 0xffff55, 0xffffff,
 ];
 
-// A 640 x 350 canvas's pixels as colour numbers, 255 outside the palette.
-export async function canvasColours(page, canvasExpression = 'Module.page.picture') {
+// A 640 x 350 canvas's pixels as colour numbers, 255 outside the palette
+// (by default the standard one; a test may pass the recorder's).
+export async function canvasColours(page, canvasExpression = 'Module.page.picture', colours = palette) {
   const digits = await page.evaluate(
     ({ palette, canvasExpression }) => {
       const picture = eval(canvasExpression);
@@ -40,7 +41,7 @@ export async function canvasColours(page, canvasExpression = 'Module.page.pictur
         out[i] = numbers.get((rgba[4 * i] << 16) | (rgba[4 * i + 1] << 8) | rgba[4 * i + 2]) ?? 'x';
       return `${picture.width}x${picture.height}:` + out.join('');
     },
-    { palette, canvasExpression },
+    { palette: colours, canvasExpression },
   );
   const [size, pixels] = digits.split(':');
   assert.equal(size, `${width}x${height}`);

@@ -267,8 +267,9 @@ int web_backend::sleep_until_input(display& d) {
 
 void web_backend::poll_events(display& d) {
     const double start = emscripten_get_now();
-    const bool waiting_loop = last_poll_empty_ && !core_presented_ && d.version == last_poll_version_ &&
-                              start - last_poll_end_ms_ < quick_succession_ms;
+    // Keys already in the buffer are read at once, not after a sleep.
+    const bool waiting_loop = last_poll_empty_ && d.key_count == 0 && !core_presented_ &&
+                              d.version == last_poll_version_ && start - last_poll_end_ms_ < quick_succession_ms;
     core_presented_ = false;
 
     int count = 0;
