@@ -34,95 +34,63 @@ var Module = (function () {
   const address = new URLSearchParams(location.search);
   const parameters = [address.get('clock'), address.get('passes'), address.get('keys')];
 
-  // What the program shows, one canvas pixel per screen pixel.
+  // The program spreads the screen over the canvas's own pixels as the
+  // window does and hands over the rows that changed; the page puts them.
+  // One ImageData over the program's pixels, made again only when the
+  // program's memory is replaced (it grew), or the pixels moved or resized.
+  let image = null;
+  let imageAt = -1;
+  let pictureStale = true;
+  function show(buffer, at, w, h, x, y, rw, rh) {
+    if (!image || imageAt !== at || image.data.buffer !== buffer || image.width !== w || image.height !== h) {
+      image = new ImageData(new Uint8ClampedArray(buffer, at, w * h * 4), w, h);
+      imageAt = at;
+    }
+    // A canvas resized since the program drew is drawn again by redraw.
+    if (w === screen.width && h === screen.height) screenContext.putImageData(image, 0, 0, x, y, rw, rh);
+    pictureStale = true;
+  }
+
+  // What the program last showed, one canvas pixel per screen pixel, made
+  // when it is asked for.
   const picture = document.createElement('canvas');
   picture.width = width;
   picture.height = height;
   const pictureContext = picture.getContext('2d', { alpha: false });
-  // The picture scaled by whole numbers, so the last, smoothed step to 4:3
-  // blends at most one row or column edge per output pixel, as the window does.
-  const prescaled = document.createElement('canvas');
-  const prescaledContext = prescaled.getContext('2d', { alpha: false });
-  let kx = 1;
-  let ky = 1;
-
-  // The screen pixels that the picture rectangle (x, y, w, h) and one picture
-  // pixel all round it cover: what a smoothed draw of that rectangle changes.
-  function screenBoxAround(x, y, w, h) {
-    const sx = screen.width / width;
-    const sy = screen.height / height;
-    return {
-      left: Math.max(0, Math.floor((x - 1) * sx)),
-      top: Math.max(0, Math.floor((y - 1) * sy)),
-      right: Math.min(screen.width, Math.ceil((x + w + 1) * sx)),
-      bottom: Math.min(screen.height, Math.ceil((y + h + 1) * sy)),
-    };
+  let pictureImage = null;
+  function putPicture(buffer, at) {
+    if (!pictureImage || pictureImage.data.buffer !== buffer || pictureImage.data.byteOffset !== at)
+      pictureImage = new ImageData(new Uint8ClampedArray(buffer, at, width * height * 4), width, height);
+    pictureContext.putImageData(pictureImage, 0, 0);
+    pictureStale = false;
   }
-
-  // Brings the rectangle (x, y, w, h) of the picture to the screen. Only that
-  // part is scaled; the smoothed step draws the whole picture under a clip
-  // one picture pixel wider all round, so the blended edges come out as a
-  // whole draw makes them.
-  function compose(x, y, w, h) {
-    prescaledContext.imageSmoothingEnabled = false;
-    prescaledContext.drawImage(picture, x, y, w, h, x * kx, y * ky, w * kx, h * ky);
-    screenContext.imageSmoothingEnabled = true;
-    const whole = x === 0 && y === 0 && w === width && h === height;
-    if (!whole) {
-      const { left, top, right, bottom } = screenBoxAround(x, y, w, h);
-      screenContext.save();
-      screenContext.beginPath();
-      screenContext.rect(left, top, right - left, bottom - top);
-      screenContext.clip();
-    }
-    screenContext.drawImage(prescaled, 0, 0, screen.width, screen.height);
-    if (!whole) screenContext.restore();
+  function shownPicture() {
+    if (pictureStale && Module && Module._page_picture) Module._page_picture();
+    return picture;
   }
 
   // The text cursor's cell, laid over the screen while the cursor is on: a
-  // blink shows or hides it and draws nothing. Its pixels are the screen's
-  // own around the cell, scaled as the screen is, with the cursor put in.
+  // blink shows or hides it and draws nothing. The program gives its pixels,
+  // the screen's own there with the cursor in them.
   const cursor = document.createElement('canvas');
   cursor.id = 'cursor';
   cursor.style.cssText = 'position: fixed; pointer-events: none; visibility: hidden;';
   document.body.appendChild(cursor);
-  const cursorContext = cursor.getContext('2d');
-  const cursorPatch = document.createElement('canvas');
-  const cursorPatchContext = cursorPatch.getContext('2d', { alpha: false });
-  const cursorScaled = document.createElement('canvas');
-  const cursorScaledContext = cursorScaled.getContext('2d', { alpha: false });
-  let cursorCell = null;
+  const cursorContext = cursor.getContext('2d', { alpha: false });
+  let cursorAt = null;
   function setCursorCell(pixels, x, y, w, h) {
-    cursorCell = { image: new ImageData(pixels.slice(), w, h), x, y, w, h };
-    drawCursor();
+    cursor.width = w;
+    cursor.height = h;
+    cursorContext.putImageData(new ImageData(pixels.slice(), w, h), 0, 0);
+    cursorAt = { x, y };
+    placeCursor();
   }
-  function drawCursor() {
-    if (!cursorCell) return;
-    const { image, x, y, w, h } = cursorCell;
-    // Two picture pixels of margin feed the blend of the one drawn around it.
-    const x0 = Math.max(0, x - 2);
-    const y0 = Math.max(0, y - 2);
-    const x1 = Math.min(width, x + w + 2);
-    const y1 = Math.min(height, y + h + 2);
-    cursorPatch.width = x1 - x0;
-    cursorPatch.height = y1 - y0;
-    cursorPatchContext.drawImage(picture, x0, y0, x1 - x0, y1 - y0, 0, 0, x1 - x0, y1 - y0);
-    cursorPatchContext.putImageData(image, x - x0, y - y0);
-    cursorScaled.width = cursorPatch.width * kx;
-    cursorScaled.height = cursorPatch.height * ky;
-    cursorScaledContext.imageSmoothingEnabled = false;
-    cursorScaledContext.drawImage(cursorPatch, 0, 0, cursorScaled.width, cursorScaled.height);
-    const sx = screen.width / width;
-    const sy = screen.height / height;
-    const { left, top, right, bottom } = screenBoxAround(x, y, w, h);
-    cursor.width = right - left;
-    cursor.height = bottom - top;
-    cursorContext.imageSmoothingEnabled = true;
-    cursorContext.drawImage(cursorScaled, x0 * sx - left, y0 * sy - top, (x1 - x0) * sx, (y1 - y0) * sy);
+  function placeCursor() {
+    if (!cursorAt) return;
     const ratio = window.devicePixelRatio || 1;
     const box = screen.getBoundingClientRect();
-    cursor.style.left = box.left + left / ratio + 'px';
-    cursor.style.top = box.top + top / ratio + 'px';
+    cursor.style.left = box.left + cursorAt.x / ratio + 'px';
+    cursor.style.top = box.top + cursorAt.y / ratio + 'px';
     cursor.style.width = cursor.width / ratio + 'px';
     cursor.style.height = cursor.height / ratio + 'px';
   }
@@ -156,28 +124,11 @@ var Module = (function () {
     const ratio = window.devicePixelRatio || 1;
     screen.width = Math.max(1, Math.round(w * ratio));
     screen.height = Math.max(1, Math.round(h * ratio));
-    kx = Math.max(1, Math.floor(screen.width / width));
-    ky = Math.max(1, Math.floor(screen.height / height));
-    prescaled.width = width * kx;
-    prescaled.height = height * ky;
-    compose(0, 0, width, height);
-    drawCursor();
+    // A canvas given a new size is blank until the program draws it again.
+    if (Module && Module._page_redraw) Module._page_redraw();
+    placeCursor();
   }
   window.addEventListener('resize', layout);
-
-  // One ImageData over the program's pixels, made again only when the
-  // program's memory is replaced (it grew) or the pixels moved.
-  let image = null;
-  let imageAt = -1;
-  function show(buffer, at, x, y, w, h) {
-    if (!image || imageAt !== at || image.data.buffer !== buffer) {
-      image = new ImageData(new Uint8ClampedArray(buffer, at, width * height * 4), width, height);
-      imageAt = at;
-    }
-    pictureContext.putImageData(image, 0, 0, x, y, w, h);
-    compose(x, y, w, h);
-    if (screenMode === 'text') drawCursor();
-  }
 
   // Key presses and releases wait here, from the moment this script runs,
   // until the program polls; the program maps them by physical key, and its
@@ -456,6 +407,8 @@ var Module = (function () {
   return {
     page: {
       show,
+      screenSize: () => [screen.width, screen.height],
+      putPicture,
       setCursorCell,
       showCursor,
       queueKey,
@@ -466,7 +419,9 @@ var Module = (function () {
       setScreen,
       say,
       offerLink,
-      picture,
+      get picture() {
+        return shownPicture();
+      },
     },
     onRuntimeInitialized: run,
     onAbort: (what) => setState('failed', String(what)),

@@ -25,14 +25,28 @@ constexpr double longest_busy_ms = 100;
 constexpr int key_field_size = 32;
 
 // clang-format off
-// Puts the rectangle (x, y, w, h) of the 640 x 350 RGBA pixels at rgba on the
-// screen; the page keeps one ImageData over them.
-EM_JS(void, page_show, (const std::uint32_t* rgba, int x, int y, int w, int h), {
-    Module.page.show(HEAPU8.buffer, rgba, x, y, w, h);
+// Puts the rectangle (x, y, w, h) of the w_all x h_all RGBA pixels at rgba,
+// the screen canvas's size, on the canvas; the page keeps one ImageData over
+// them.
+EM_JS(void, page_show, (const std::uint32_t* rgba, int w_all, int h_all, int x, int y, int w, int h), {
+    Module.page.show(HEAPU8.buffer, rgba, w_all, h_all, x, y, w, h);
 });
 
-// The cursor's cell (x, y, w, h) with the cursor drawn, w * h RGBA pixels at
-// rgba; the page lays it over the screen, so a blink changes no canvas.
+// The 640 x 350 RGBA pixels at rgba into the page's picture canvas.
+EM_JS(void, page_put_picture, (const std::uint32_t* rgba), {
+    Module.page.putPicture(HEAPU8.buffer, rgba);
+});
+
+// The screen canvas's size in its own pixels.
+EM_JS(void, page_screen_size, (int* w, int* h), {
+    const size = Module.page.screenSize();
+    HEAP32[w >> 2] = size[0];
+    HEAP32[h >> 2] = size[1];
+});
+
+// The cursor's cell with the cursor drawn, as the screen shows it there: the
+// canvas rectangle (x, y, w, h), w * h RGBA pixels at rgba. The page lays it
+// over the screen, so a blink changes no canvas.
 EM_JS(void, page_set_cursor_cell, (const std::uint32_t* rgba, int x, int y, int w, int h), {
     Module.page.setCursorCell(new Uint8ClampedArray(HEAPU8.buffer, rgba, w * h * 4), x, y, w, h);
 });
@@ -90,35 +104,8 @@ EM_JS(void, page_offer_link, (int clock, const char* keys, int passes), {
 // Thrown out of a hold when the page asks for Run again.
 struct hold_left {};
 
-struct pixel_rect {
-    int x0 = 0, y0 = 0, x1 = 0, y1 = 0; // x1, y1 exclusive
-    bool empty() const { return x1 <= x0 || y1 <= y0; }
-};
-
-constexpr pixel_rect whole_screen{0, 0, page_width, page_height};
-
-// Where picture, through palette, differs from the pixels shown.
-pixel_rect changed_rect(const page& picture, const std::array<std::uint32_t, 16>& palette,
-                        const std::vector<std::uint32_t>& shown) {
-    pixel_rect r{page_width, page_height, 0, 0};
-    for (int y = 0; y < page_height; ++y) {
-        const std::size_t row = static_cast<std::size_t>(y) * page_width;
-        int first = -1;
-        int last = -1;
-        for (int x = 0; x < page_width; ++x) {
-            if (palette[picture[row + x] & 15] != shown[row + x]) {
-                if (first < 0) first = x;
-                last = x;
-            }
-        }
-        if (first < 0) continue;
-        r.x0 = std::min(r.x0, first);
-        r.x1 = std::max(r.x1, last + 1);
-        r.y0 = std::min(r.y0, y);
-        r.y1 = y + 1;
-    }
-    return r;
-}
+// The backend of the run in progress, for the page's redraw and picture.
+web_backend* live_backend = nullptr;
 
 } // namespace
 
@@ -127,6 +114,18 @@ pixel_rect changed_rect(const page& picture, const std::array<std::uint32_t, 16>
 extern "C" EMSCRIPTEN_KEEPALIVE std::uintptr_t page_heap_top() {
     return reinterpret_cast<std::uintptr_t>(sbrk(0));
 }
+// The screen drawn again at the canvas's size, when the page has resized it;
+// nothing before a run has shown anything or after it ended.
+extern "C" EMSCRIPTEN_KEEPALIVE void page_redraw() {
+    if (live_backend) live_backend->redraw();
+}
+
+// The picture last shown into the page's picture canvas, one canvas pixel a
+// screen pixel; nothing when no run is in progress.
+extern "C" EMSCRIPTEN_KEEPALIVE void page_picture() {
+    if (live_backend) page_put_picture(live_backend->picture_rgba());
+}
+
 extern "C" EMSCRIPTEN_KEEPALIVE std::size_t page_memory_bytes() {
     return __builtin_wasm_memory_size(0) * 65536;
 }
@@ -139,6 +138,11 @@ web_backend::web_backend(web_options options)
         const std::uint32_t rgb = standard_palette[i];
         palette_[i] = 0xFF000000u | (rgb & 0xFF) << 16 | (rgb & 0xFF00) | (rgb >> 16 & 0xFF);
     }
+    live_backend = this;
+}
+
+web_backend::~web_backend() {
+    if (live_backend == this) live_backend = nullptr;
 }
 
 bool web_backend::cursor_phase_on(double now_ms) const {
@@ -155,14 +159,44 @@ void web_backend::present(const display& d) {
     draw(d);
 }
 
+bool web_backend::fit_screen() {
+    int w = 0, h = 0;
+    page_screen_size(&w, &h);
+    w = std::max(w, 1);
+    h = std::max(h, 1);
+    if (w == spreader_.width() && h == spreader_.height()) return false;
+    // Made again only when the canvas changes size, never per frame.
+    screen_.assign(static_cast<std::size_t>(w) * h, palette_[0]);
+    spreader_.lay_out(w, h, palette_);
+    return true;
+}
+
+void web_backend::show(const page& picture, bool everything) {
+    const int w = spreader_.width(), h = spreader_.height();
+    spread_math::area r = spreader_.draw(picture, everything, {screen_.data(), w, h, std::size_t(w) * 4});
+    if (everything) r = {0, 0, w, h};
+    if (r.w > 0 && r.h > 0) page_show(screen_.data(), w, h, r.x, r.y, r.w, r.h);
+    shown_picture_ = &picture;
+}
+
+void web_backend::show_cursor_cell(const display& d) {
+    const int x0 = (d.text.cursor_column - 1) * glyph_width;
+    const int y0 = (d.text.cursor_row - 1) * glyph_height;
+    const spread_math::area r = spreader_.reach(x0, y0, glyph_width, glyph_height);
+    if (r.w <= 0 || r.h <= 0) return;
+    cursor_cell_.resize(static_cast<std::size_t>(r.w) * r.h);
+    spreader_.draw_part(*text_on_, r, cursor_cell_.data());
+    page_set_cursor_cell(cursor_cell_.data(), r.x, r.y, r.w, r.h);
+}
+
 void web_backend::draw(const display& d) {
     const bool text = d.mode == screen_mode::text;
     const bool cursor_on = text && cursor_phase_on(emscripten_get_now());
     const bool mode_changed = !shown_anything_ || shown_mode_ != d.mode;
     if (mode_changed) page_set_screen(text ? "text" : "graphics");
+    const bool resized = fit_screen();
 
     const page* picture = &d.pages[d.visible_page];
-    pixel_rect rect = whole_screen;
     bool text_changed = false;
     if (text) {
         text_changed = !text_rendered_ || rendered_version_ != d.version;
@@ -175,36 +209,30 @@ void web_backend::draw(const display& d) {
         // The screen shows the text without the cursor; the page lays the
         // cursor's cell over it when the cursor is on.
         picture = text_off_.get();
-        if (mode_changed)
-            rect = whole_screen;
-        else if (text_changed)
-            rect = changed_rect(*picture, palette_, rgba_);
-        else
-            rect = {};
     }
-
-    for (int y = rect.y0; y < rect.y1; ++y) {
-        const std::size_t row = static_cast<std::size_t>(y) * page_width;
-        for (int x = rect.x0; x < rect.x1; ++x)
-            rgba_[row + x] = palette_[(*picture)[row + x] & 15];
-    }
-    if (!rect.empty()) page_show(rgba_.data(), rect.x0, rect.y0, rect.x1 - rect.x0, rect.y1 - rect.y0);
-
-    if (text_changed) {
-        const int x0 = (d.text.cursor_column - 1) * glyph_width;
-        const int y0 = (d.text.cursor_row - 1) * glyph_height;
-        for (int y = 0; y < glyph_height; ++y)
-            for (int x = 0; x < glyph_width; ++x)
-                cursor_rgba_[y * glyph_width + x] =
-                    palette_[(*text_on_)[static_cast<std::size_t>(y0 + y) * page_width + x0 + x] & 15];
-        page_set_cursor_cell(cursor_rgba_.data(), x0, y0, glyph_width, glyph_height);
-    }
+    show(*picture, mode_changed || resized);
+    if (text && (text_changed || mode_changed || resized)) show_cursor_cell(d);
     if (mode_changed || text_changed || cursor_on != shown_cursor_on_) page_show_cursor(cursor_on ? 1 : 0);
 
+    shown_display_ = &d;
     shown_anything_ = true;
     shown_mode_ = d.mode;
     shown_version_ = d.version;
     shown_cursor_on_ = cursor_on;
+}
+
+void web_backend::redraw() {
+    if (!shown_anything_ || shown_picture_ == nullptr) return;
+    fit_screen();
+    show(*shown_picture_, true);
+    if (shown_mode_ == screen_mode::text) show_cursor_cell(*shown_display_);
+}
+
+const std::uint32_t* web_backend::picture_rgba() {
+    const page& shown = spreader_.shown();
+    for (std::size_t i = 0; i < shown.size(); ++i)
+        rgba_[i] = palette_[shown[i] & 15];
+    return rgba_.data();
 }
 
 void web_backend::log_taken(const display& d, int before) {

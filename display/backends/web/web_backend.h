@@ -14,11 +14,15 @@
 #include "display.h"
 #include "font/font.h"
 #include "keyboard.h"
+#include "page_spreader.h"
 #include "web_run.h"
 
 class web_backend : public backend {
   public:
     explicit web_backend(web_options options);
+    ~web_backend() override;
+    web_backend(const web_backend&) = delete;
+    web_backend& operator=(const web_backend&) = delete;
 
     void present(const display& d) override;
     void poll_events(display& d) override;
@@ -29,6 +33,10 @@ class web_backend : public backend {
     // whose pictures it showed.
     void offer_link(int passes) const;
     int waits() const { return waits_; }
+    // Draws what was last shown again, at the canvas's size now.
+    void redraw();
+    // What was last shown, 640 x 350 RGBA pixels.
+    const std::uint32_t* picture_rgba();
 
   private:
     // Hands the page's key records and the repeats now due to the keyboard;
@@ -45,6 +53,11 @@ class web_backend : public backend {
     int sleep_until_input(display& d);
     [[noreturn]] void hold(display& d);
     void draw(const display& d);
+    // Sizes the screen's pixels and the spread to the canvas; true when they changed.
+    bool fit_screen();
+    // Spreads the picture's changed rows (or all) and puts them on the canvas.
+    void show(const page& picture, bool everything);
+    void show_cursor_cell(const display& d);
     bool cursor_phase_on(double now_ms) const;
     bool picture_stale(const display& d, double now_ms) const;
     int real_ticks() const;
@@ -63,11 +76,16 @@ class web_backend : public backend {
     std::unique_ptr<page> text_on_ = std::make_unique<page>();
     std::uint64_t rendered_version_ = 0;
     bool text_rendered_ = false;
-    // The shown picture in the page's RGBA pixels; the page keeps one
-    // ImageData over it.
+    // The screen at the canvas's size, spread as the window spreads it; the
+    // page keeps one ImageData over it and puts only the rows that changed.
+    page_spreader spreader_;
+    std::vector<std::uint32_t> screen_;
+    std::array<std::uint32_t, 16> palette_{}; // in ImageData's byte order
+    std::vector<std::uint32_t> cursor_cell_;
+    // The shown picture at one pixel a screen pixel, made when the page asks.
     std::vector<std::uint32_t> rgba_ = std::vector<std::uint32_t>(page_width * page_height);
-    std::array<std::uint32_t, 16> palette_{};
-    std::array<std::uint32_t, glyph_width * glyph_height> cursor_rgba_{};
+    const page* shown_picture_ = nullptr;
+    const display* shown_display_ = nullptr;
 
     double started_ms_;
     std::uint64_t shown_version_ = 0;
