@@ -41,6 +41,8 @@ var Module = (function () {
   let image = null;
   let imageAt = -1;
   let pictureStale = true;
+  // The program's exports answer once its runtime is up.
+  let runtimeReady = false;
   function show(buffer, at, w, h, x, y, rw, rh) {
     if (!image || imageAt !== at || image.data.buffer !== buffer || image.width !== w || image.height !== h) {
       image = new ImageData(new Uint8ClampedArray(buffer, at, w * h * 4), w, h);
@@ -65,7 +67,7 @@ var Module = (function () {
     pictureStale = false;
   }
   function shownPicture() {
-    if (pictureStale && Module && Module._page_picture) Module._page_picture();
+    if (pictureStale && runtimeReady) Module._page_picture();
     return picture;
   }
 
@@ -125,7 +127,7 @@ var Module = (function () {
     screen.width = Math.max(1, Math.round(w * ratio));
     screen.height = Math.max(1, Math.round(h * ratio));
     // A canvas given a new size is blank until the program draws it again.
-    if (Module && Module._page_redraw) Module._page_redraw();
+    if (runtimeReady) Module._page_redraw();
     placeCursor();
   }
   window.addEventListener('resize', layout);
@@ -423,7 +425,10 @@ var Module = (function () {
         return shownPicture();
       },
     },
-    onRuntimeInitialized: run,
+    onRuntimeInitialized: () => {
+      runtimeReady = true;
+      run();
+    },
     onAbort: (what) => setState('failed', String(what)),
     print: (text) => console.log(text),
     printErr: (text) => console.error(text),

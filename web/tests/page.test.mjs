@@ -393,8 +393,9 @@ describe('the page', () => {
       assert.equal(await imageDatas(), made, 'ImageData made while animating');
     };
     await play();
+    // The program's own 4 MiB, grown once for the screen at the canvas's size.
     const [heapTop, memoryBytes] = await memory();
-    assert.equal(memoryBytes, 4 * 1024 * 1024);
+    assert.ok(memoryBytes <= 4 * 1024 * 1024 + 1280 * 960 * 4 + 1024 * 1024, `${memoryBytes} bytes of memory`);
     for (let run = 0; run < 3; ++run) {
       await page.keyboard.press('Escape');
       await stateIs(page, 'ended');
@@ -406,15 +407,46 @@ describe('the page', () => {
     await close(opened);
   });
 
-  // The cursor's cell laid over the screen is what one whole draw of the
-  // picture with the cursor in it gives there, at sizes that scale by whole
-  // and by broken numbers.
-  test('the cursor over the screen looks as a whole draw with the cursor does', async () => {
+  // The screen canvas holds the picture spread by the window's rule, pixel
+  // for pixel, and the cursor's cell laid over it is that rule's spread of the
+  // picture with the cursor in it, at sizes that scale by whole and by broken
+  // numbers.
+  test('the screen and the cursor over it are spread as the window spreads them', async () => {
     for (const viewport of [{ width: 1024, height: 768 }, { width: 1280, height: 960 }, { width: 777, height: 555 }]) {
       const opened = await open({ viewport });
       const { page } = opened;
       await goto(opened, 'demo_a');
       const found = await page.evaluate(() => {
+        // The rule, one pixel at a time: page lines under each output line's
+        // two edges, mixed by the second one's share in 256ths; columns
+        // first, then rows, each channel rounded down.
+        function spreadAt(i, outLength, inLength) {
+          const top = i * inLength;
+          const bottom = top + inLength;
+          const a = Math.floor(top / outLength);
+          const b = Math.floor((bottom - 1) / outLength);
+          if (a === b) return [a, a, 0];
+          const inA = (a + 1) * outLength - top;
+          const inB = bottom - b * outLength;
+          const share = Math.floor((inB * 512 + (inA + inB)) / ((inA + inB) * 2));
+          if (share <= 0) return [a, a, 0];
+          if (share >= 256) return [b, b, 0];
+          return [a, b, share];
+        }
+        const mix = (p, q, share) => p.map((c, i) => Math.floor((c * (256 - share) + q[i] * share) / 256));
+        function spread(rgba, x, y, w, h) {
+          let bw = w;
+          let bh = h;
+          if (w * 3 > h * 4) bw = Math.round((h * 4) / 3);
+          else bh = Math.round((w * 3) / 4);
+          const bx = Math.floor((w - bw) / 2);
+          const by = Math.floor((h - bh) / 2);
+          const at = (px, py) => Array.from(rgba.subarray((py * 640 + px) * 4, (py * 640 + px) * 4 + 3));
+          if (x < bx || y < by || x >= bx + bw || y >= by + bh) return [0, 0, 0];
+          const [ca, cb, cs] = spreadAt(x - bx, bw, 640);
+          const [ra, rb, rs] = spreadAt(y - by, bh, 350);
+          return mix(mix(at(ca, ra), at(cb, ra), cs), mix(at(ca, rb), at(cb, rb), cs), rs);
+        }
         const screen = document.getElementById('screen');
         const cursor = document.getElementById('cursor');
         const withCursor = document.createElement('canvas');
@@ -422,36 +454,42 @@ describe('the page', () => {
         withCursor.height = 350;
         const context = withCursor.getContext('2d');
         context.drawImage(Module.page.picture, 0, 0);
+        const plain = context.getImageData(0, 0, 640, 350).data;
         // The cursor: the two light grey rows at the foot of row 25, column 1.
         context.fillStyle = '#aaaaaa';
         context.fillRect(0, 24 * 14 + 11, 8, 2);
-        const kx = Math.floor(screen.width / 640);
-        const ky = Math.floor(screen.height / 350);
-        const prescaled = document.createElement('canvas');
-        prescaled.width = 640 * kx;
-        prescaled.height = 350 * ky;
-        const p = prescaled.getContext('2d');
-        p.imageSmoothingEnabled = false;
-        p.drawImage(withCursor, 0, 0, prescaled.width, prescaled.height);
-        const whole = document.createElement('canvas');
-        whole.width = screen.width;
-        whole.height = screen.height;
-        const w = whole.getContext('2d', { alpha: false });
-        w.imageSmoothingEnabled = true;
-        w.drawImage(prescaled, 0, 0, whole.width, whole.height);
+        const cursored = context.getImageData(0, 0, 640, 350).data;
+
+        const shown = screen.getContext('2d').getImageData(0, 0, screen.width, screen.height).data;
+        let screenDiffering = 0;
+        for (let y = 0; y < screen.height; ++y)
+          for (let x = 0; x < screen.width; ++x) {
+            const want = spread(plain, x, y, screen.width, screen.height);
+            const i = (y * screen.width + x) * 4;
+            if (want.some((c, k) => c !== shown[i + k])) ++screenDiffering;
+          }
+
         const ratio = window.devicePixelRatio;
         const box = screen.getBoundingClientRect();
         const over = cursor.getBoundingClientRect();
         const left = Math.round((over.left - box.left) * ratio);
         const top = Math.round((over.top - box.top) * ratio);
-        const expected = w.getImageData(left, top, cursor.width, cursor.height).data;
-        const actual = cursor.getContext('2d').getImageData(0, 0, cursor.width, cursor.height).data;
-        let differing = 0;
-        for (let i = 0; i < expected.length; ++i) if (expected[i] !== actual[i]) ++differing;
-        return { differing, size: expected.length / 4, bottom: top + cursor.height, height: screen.height };
+        const laid = cursor.getContext('2d').getImageData(0, 0, cursor.width, cursor.height).data;
+        let cursorDiffering = 0;
+        let cursorPixels = 0;
+        for (let y = 0; y < cursor.height; ++y)
+          for (let x = 0; x < cursor.width; ++x) {
+            const want = spread(cursored, left + x, top + y, screen.width, screen.height);
+            const i = (y * cursor.width + x) * 4;
+            if (want.some((c, k) => c !== laid[i + k])) ++cursorDiffering;
+            if (want.some((c) => c !== 0)) ++cursorPixels;
+          }
+        return { screenDiffering, cursorDiffering, cursorPixels, bottom: top + cursor.height, height: screen.height, left };
       });
-      assert.ok(found.size > 0 && found.bottom === found.height, `the cursor's cell is not at the foot: ${JSON.stringify(found)}`);
-      assert.equal(found.differing, 0, `${JSON.stringify(viewport)}: ${found.differing} values differ`);
+      const what = `${JSON.stringify(viewport)}: ${JSON.stringify(found)}`;
+      assert.ok(found.cursorPixels > 0 && found.bottom === found.height && found.left === 0, `the cursor's cell is not at the foot: ${what}`);
+      assert.equal(found.screenDiffering, 0, `screen pixels off the rule, ${what}`);
+      assert.equal(found.cursorDiffering, 0, `cursor pixels off the rule, ${what}`);
       await close(opened);
     }
   });

@@ -142,7 +142,10 @@ web_backend::web_backend(web_options options)
 }
 
 web_backend::~web_backend() {
-    if (live_backend == this) live_backend = nullptr;
+    if (live_backend != this) return;
+    live_backend = nullptr;
+    // The page keeps the last picture for as long as nothing runs.
+    if (shown_anything_) page_put_picture(picture_rgba());
 }
 
 bool web_backend::cursor_phase_on(double now_ms) const {
