@@ -65,7 +65,9 @@ async function openDemo(name, query = '', viewport = { width: 1024, height: 768 
 async function finish(opened) {
   await opened.context.close();
   assert.deepEqual(opened.errors, [], 'the page reported errors');
-  for (const url of opened.requests) assert.ok(url.startsWith(base + '/'), `a request left the folder: ${url}`);
+  // The cursor's blinking picture is made in the page, as a blob of its own origin.
+  for (const url of opened.requests)
+    assert.ok(url.startsWith(base + '/') || url.startsWith(`blob:${base}/`), `a request left the folder: ${url}`);
 }
 
 // The screen as colour numbers through the recorder's palette, from the

@@ -98,3 +98,42 @@ export async function pressKeypadDigit(page, digit) {
 export function stateIs(page, state, timeout = wait.timeout) {
   return page.waitForFunction((s) => document.body.dataset.state === s, state, { timeout });
 }
+
+// The blinking cursor's picture, read back from the page's animated PNG: its
+// size, each frame's size, time (in seconds, as a fraction) and disposal,
+// and the first frame's RGBA pixels.
+export function cursorPicture(page) {
+  return page.evaluate(async () => {
+    const bytes = new Uint8Array(await (await fetch(document.getElementById('cursor').src)).arrayBuffer());
+    const view = new DataView(bytes.buffer);
+    const found = { frames: [], idat: [] };
+    for (let o = 8; o < bytes.length; ) {
+      const length = view.getUint32(o);
+      const type = String.fromCharCode(...bytes.subarray(o + 4, o + 8));
+      const at = o + 8;
+      if (type === 'IHDR') Object.assign(found, { width: view.getUint32(at), height: view.getUint32(at + 4), kind: bytes[at + 9] });
+      if (type === 'acTL') Object.assign(found, { frameCount: view.getUint32(at), plays: view.getUint32(at + 4) });
+      if (type === 'fcTL')
+        found.frames.push({
+          w: view.getUint32(at + 4),
+          h: view.getUint32(at + 8),
+          num: view.getUint16(at + 20),
+          den: view.getUint16(at + 22),
+          dispose: bytes[at + 24],
+        });
+      if (type === 'IDAT') found.idat.push(bytes.slice(at, at + length));
+      o = at + length + 4;
+    }
+    const inflated = new Uint8Array(
+      await new Response(new Blob(found.idat).stream().pipeThrough(new DecompressionStream('deflate'))).arrayBuffer(),
+    );
+    const pixels = [];
+    const stride = 1 + found.width * 4;
+    for (let y = 0; y < found.height; ++y) {
+      if (inflated[y * stride] !== 0) throw new Error(`row ${y} is filtered`);
+      pixels.push(...inflated.subarray(y * stride + 1, (y + 1) * stride));
+    }
+    delete found.idat;
+    return { ...found, pixels };
+  });
+}

@@ -14,7 +14,7 @@ import { devices } from 'playwright-core';
 
 import { serve } from '../serve.mjs';
 import {
-  bandShown, canvasColours, demos, differences, launchChromium, pressKeypadDigit, spriteLeft, stateIs, wait,
+  bandShown, canvasColours, cursorPicture, demos, differences, launchChromium, pressKeypadDigit, spriteLeft, stateIs, wait,
   waitForScreen,
 } from './helpers.mjs';
 import { readIndexedPng } from './png.mjs';
@@ -335,7 +335,7 @@ describe('the page', () => {
     await close(opened);
   });
 
-  test('the title page sleeps between blinks, a blink draws nothing, memory stays put', async () => {
+  test('the title page sleeps through the blinks, a blink draws nothing, memory stays put', async () => {
     const opened = await open({}, () => {
       const RealImageData = window.ImageData;
       window.counted = { imageData: 0, timeouts: 0, puts: 0 };
@@ -360,24 +360,41 @@ describe('the page', () => {
     });
     const { page } = opened;
     await goto(opened, 'demo_a');
-    // Each change of the cursor, as the program asks for it.
+    // Each time the program shows or hides the cursor.
     await page.evaluate(() => {
       const show = Module.page.showCursor;
-      window.counted.blinks = 0;
+      window.counted.shows = 0;
       Module.page.showCursor = (on) => {
-        ++window.counted.blinks;
+        ++window.counted.shows;
         show(on);
       };
     });
     await page.waitForTimeout(500);
-    await page.evaluate(() => Object.assign(window.counted, { timeouts: 0, puts: 0, blinks: 0 }));
-    const idleMs = 3000;
-    await page.waitForTimeout(idleMs);
+    await page.evaluate(() => Object.assign(window.counted, { timeouts: 0, puts: 0, shows: 0 }));
+    // The cursor's box on the screen, sampled while the program sleeps.
+    const box = await page.locator('#cursor').boundingBox();
+    const seen = [];
+    const started = Date.now();
+    while (Date.now() - started < 2000) {
+      const shot = await page.screenshot({ clip: { x: box.x, y: box.y, width: box.width, height: box.height } });
+      seen.push(shot.toString('base64'));
+      await page.waitForTimeout(20);
+    }
     const idle = await page.evaluate(() => window.counted);
-    // One wake-up a change of the cursor, and a few to spare.
-    assert.ok(idle.blinks >= 6, `${idle.blinks} blinks in ${idleMs} ms`);
-    assert.ok(idle.timeouts <= idle.blinks + 4, `${idle.timeouts} timeouts for ${idle.blinks} blinks on the title page`);
+    // The cursor blinks by itself: the program neither wakes nor draws for it.
+    assert.ok(new Set(seen).size >= 2, `the cursor did not blink: ${new Set(seen).size} looks in ${seen.length} shots`);
+    assert.equal(idle.shows, 0, 'the program showed or hid the cursor on the title page');
+    assert.ok(idle.timeouts <= 2, `${idle.timeouts} timeouts on the title page in 2 s`);
     assert.equal(idle.puts, 0, 'a blink drew on a canvas');
+    // On for the cursor's half period, then clear for as long, for ever.
+    const blink = await cursorPicture(page);
+    assert.deepEqual(
+      { frameCount: blink.frameCount, plays: blink.plays, kind: blink.kind },
+      { frameCount: 2, plays: 0, kind: 6 },
+    );
+    for (const f of blink.frames) assert.ok(f.num / f.den > 0.125 && f.num / f.den < 0.14, JSON.stringify(f));
+    assert.deepEqual(blink.frames.map((f) => [f.dispose]), [[1], [1]]);
+    assert.deepEqual([blink.frames[0].w, blink.frames[0].h], [blink.width, blink.height]);
 
     const memory = () => page.evaluate(() => [Module._page_heap_top(), Module._page_memory_bytes()]);
     const imageDatas = () => page.evaluate(() => window.counted.imageData);
@@ -416,7 +433,7 @@ describe('the page', () => {
       const opened = await open({ viewport });
       const { page } = opened;
       await goto(opened, 'demo_a');
-      const found = await page.evaluate(() => {
+      const found = await page.evaluate((blink) => {
         // The rule, one pixel at a time: page lines under each output line's
         // two edges, mixed by the second one's share in 256ths; columns
         // first, then rows, each channel rounded down.
@@ -474,22 +491,24 @@ describe('the page', () => {
         const over = cursor.getBoundingClientRect();
         const left = Math.round((over.left - box.left) * ratio);
         const top = Math.round((over.top - box.top) * ratio);
-        const laid = cursor.getContext('2d').getImageData(0, 0, cursor.width, cursor.height).data;
+        const laid = blink.pixels;
         let cursorDiffering = 0;
         let cursorPixels = 0;
-        for (let y = 0; y < cursor.height; ++y)
-          for (let x = 0; x < cursor.width; ++x) {
+        for (let y = 0; y < blink.height; ++y)
+          for (let x = 0; x < blink.width; ++x) {
             const want = spread(cursored, left + x, top + y, screen.width, screen.height);
-            const i = (y * cursor.width + x) * 4;
-            if (want.some((c, k) => c !== laid[i + k])) ++cursorDiffering;
+            const i = (y * blink.width + x) * 4;
+            if (want.some((c, k) => c !== laid[i + k]) || laid[i + 3] !== 255) ++cursorDiffering;
             if (want.some((c) => c !== 0)) ++cursorPixels;
           }
-        return { screenDiffering, cursorDiffering, cursorPixels, bottom: top + cursor.height, height: screen.height, left };
-      });
+        const size = [Math.round(over.width * ratio), Math.round(over.height * ratio)];
+        return { screenDiffering, cursorDiffering, cursorPixels, bottom: top + blink.height, height: screen.height, left, size, picture: [blink.width, blink.height] };
+      }, await cursorPicture(page));
       const what = `${JSON.stringify(viewport)}: ${JSON.stringify(found)}`;
       assert.ok(found.cursorPixels > 0 && found.bottom === found.height && found.left === 0, `the cursor's cell is not at the foot: ${what}`);
       assert.equal(found.screenDiffering, 0, `screen pixels off the rule, ${what}`);
       assert.equal(found.cursorDiffering, 0, `cursor pixels off the rule, ${what}`);
+      assert.deepEqual(found.size, found.picture, `the cursor is laid over at another size: ${what}`);
       await close(opened);
     }
   });

@@ -14,8 +14,6 @@
 
 namespace {
 
-constexpr double cursor_half_period_ms = cursor_blink_ms;
-
 // Polls closer together than this, finding nothing, are a program waiting for
 // a key in a loop; the next such poll sleeps until there is input.
 constexpr double quick_succession_ms = 5;
@@ -46,11 +44,13 @@ EM_JS(void, page_screen_size, (int* w, int* h), {
 
 // The cursor's cell with the cursor drawn, as the screen shows it there: the
 // canvas rectangle (x, y, w, h), w * h RGBA pixels at rgba. The page lays it
-// over the screen, so a blink changes no canvas.
-EM_JS(void, page_set_cursor_cell, (const std::uint32_t* rgba, int x, int y, int w, int h), {
-    Module.page.setCursorCell(new Uint8ClampedArray(HEAPU8.buffer, rgba, w * h * 4), x, y, w, h);
+// over the screen blinking, half_period_ms on and as long off, so a blink
+// neither wakes the program nor changes a canvas.
+EM_JS(void, page_set_cursor_cell, (const std::uint32_t* rgba, int x, int y, int w, int h, int half_period_ms), {
+    Module.page.setCursorCell(new Uint8ClampedArray(HEAPU8.buffer, rgba, w * h * 4), x, y, w, h, half_period_ms);
 });
 
+// Shows the cursor (blinking) or hides it.
 EM_JS(void, page_show_cursor, (int on), {
     Module.page.showCursor(on !== 0);
 });
@@ -132,7 +132,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE std::size_t page_memory_bytes() {
 
 web_backend::web_backend(web_options options)
     : options_(std::move(options)), virtual_ticks_(options_.start_ticks.value_or(0) % ticks_per_day),
-      started_ms_(emscripten_get_now()), last_yield_ms_(started_ms_) {
+      last_yield_ms_(emscripten_get_now()) {
     // Little-endian words whose bytes are R, G, B, A, as ImageData holds them.
     for (std::size_t i = 0; i < palette_.size(); ++i) {
         const std::uint32_t rgb = standard_palette[i];
@@ -148,13 +148,8 @@ web_backend::~web_backend() {
     if (shown_anything_) page_put_picture(picture_rgba());
 }
 
-bool web_backend::cursor_phase_on(double now_ms) const {
-    return static_cast<long long>((now_ms - started_ms_) / cursor_half_period_ms) % 2 == 0;
-}
-
-bool web_backend::picture_stale(const display& d, double now_ms) const {
-    return !shown_anything_ || d.version != shown_version_ ||
-           (d.mode == screen_mode::text && cursor_phase_on(now_ms) != shown_cursor_on_);
+bool web_backend::picture_stale(const display& d) const {
+    return !shown_anything_ || d.version != shown_version_;
 }
 
 void web_backend::present(const display& d) {
@@ -189,12 +184,11 @@ void web_backend::show_cursor_cell(const display& d) {
     if (r.w <= 0 || r.h <= 0) return;
     cursor_cell_.resize(static_cast<std::size_t>(r.w) * r.h);
     spreader_.draw_part(*text_on_, r, cursor_cell_.data());
-    page_set_cursor_cell(cursor_cell_.data(), r.x, r.y, r.w, r.h);
+    page_set_cursor_cell(cursor_cell_.data(), r.x, r.y, r.w, r.h, cursor_blink_ms);
 }
 
 void web_backend::draw(const display& d) {
     const bool text = d.mode == screen_mode::text;
-    const bool cursor_on = text && cursor_phase_on(emscripten_get_now());
     const bool mode_changed = !shown_anything_ || shown_mode_ != d.mode;
     if (mode_changed) page_set_screen(text ? "text" : "graphics");
     const bool resized = fit_screen();
@@ -215,13 +209,12 @@ void web_backend::draw(const display& d) {
     }
     show(*picture, mode_changed || resized);
     if (text && (text_changed || mode_changed || resized)) show_cursor_cell(d);
-    if (mode_changed || text_changed || cursor_on != shown_cursor_on_) page_show_cursor(cursor_on ? 1 : 0);
+    if (mode_changed) page_show_cursor(text ? 1 : 0);
 
     shown_display_ = &d;
     shown_anything_ = true;
     shown_mode_ = d.mode;
     shown_version_ = d.version;
-    shown_cursor_on_ = cursor_on;
 }
 
 void web_backend::redraw() {
@@ -271,28 +264,20 @@ int web_backend::sleep_ms(display& d, int ms) {
     emscripten_sleep(static_cast<unsigned>(ms));
     last_yield_ms_ = emscripten_get_now();
     const int count = deliver_keys(d);
-    if (picture_stale(d, emscripten_get_now())) draw(d);
+    if (picture_stale(d)) draw(d);
     return count;
 }
 
 int web_backend::sleep_until_input(display& d) {
-    const double now = emscripten_get_now();
+    // The cursor blinks by itself; only a held key's next repeat wakes the
+    // program before the next input.
     double wake_ms = -1;
-    if (d.mode == screen_mode::text) {
-        // The cursor's next change of phase, just past it.
-        const double elapsed = now - started_ms_;
-        wake_ms = (std::floor(elapsed / cursor_half_period_ms) + 1) * cursor_half_period_ms - elapsed + 1;
-    }
-    // A held key's next repeat.
-    if (const auto repeat = next_repeat_ms(keyboard_)) {
-        const double until = std::max(0.0, *repeat - now) + 1;
-        if (wake_ms < 0 || until < wake_ms) wake_ms = until;
-    }
+    if (const auto repeat = next_repeat_ms(keyboard_)) wake_ms = std::max(0.0, *repeat - emscripten_get_now()) + 1;
     const int timeout_ms = wake_ms < 0 ? -1 : static_cast<int>(std::ceil(wake_ms));
     page_wait_for_input(timeout_ms);
     last_yield_ms_ = emscripten_get_now();
     const int count = deliver_keys(d);
-    if (picture_stale(d, emscripten_get_now())) draw(d);
+    if (picture_stale(d)) draw(d);
     return count;
 }
 
@@ -310,7 +295,7 @@ void web_backend::poll_events(display& d) {
         count = sleep_ms(d, 0);
     } else {
         count = deliver_keys(d);
-        if (picture_stale(d, emscripten_get_now())) draw(d);
+        if (picture_stale(d)) draw(d);
     }
 
     last_poll_empty_ = count == 0;
@@ -336,7 +321,7 @@ void web_backend::wait_ticks(display& d, int n) {
     while (next_scripted_ < scripted.size() && scripted[next_scripted_].pass <= pass)
         take(d, scripted[next_scripted_++].key);
     deliver_keys(d);
-    if (picture_stale(d, emscripten_get_now())) draw(d);
+    if (picture_stale(d)) draw(d);
     if (options_.hold_at_wait && pass == *options_.hold_at_wait) hold(d);
     ++waits_;
 

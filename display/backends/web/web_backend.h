@@ -58,8 +58,7 @@ class web_backend : public backend {
     // Spreads the picture's changed rows (or all) and puts them on the canvas.
     void show(const page& picture, bool everything);
     void show_cursor_cell(const display& d);
-    bool cursor_phase_on(double now_ms) const;
-    bool picture_stale(const display& d, double now_ms) const;
+    bool picture_stale(const display& d) const;
     int real_ticks() const;
 
     web_options options_;
@@ -87,10 +86,8 @@ class web_backend : public backend {
     const page* shown_picture_ = nullptr;
     const display* shown_display_ = nullptr;
 
-    double started_ms_;
     std::uint64_t shown_version_ = 0;
     screen_mode shown_mode_ = screen_mode::text;
-    bool shown_cursor_on_ = false;
     bool shown_anything_ = false;
 
     // Empty polls in quick succession mean the program is waiting in a loop.
