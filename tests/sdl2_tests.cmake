@@ -2,6 +2,7 @@
 # real window under a private X server.
 add_executable(sdl2_tests
   ${CMAKE_CURRENT_LIST_DIR}/key_map_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/page_spreader_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/sdl2_backend_math_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/sdl2_presenter_test.cpp)
 target_include_directories(sdl2_tests PRIVATE ${CMAKE_CURRENT_LIST_DIR})

@@ -1,0 +1,76 @@
+// The spreader's parts against its whole: a part drawn alone gives the same
+// pixels as the whole draw there, and a change of a page rectangle changes
+// no screen pixel outside what reach says it reaches. The web page lays the
+// cursor's cell over the screen by these two.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "display.h"
+#include "page_spreader.h"
+
+namespace {
+
+std::array<std::uint32_t, 16> test_palette() {
+    std::array<std::uint32_t, 16> p{};
+    for (std::size_t i = 0; i < p.size(); ++i) p[i] = 0xFF000000u | standard_palette[i];
+    return p;
+}
+
+void colour_pattern(page& p) {
+    for (int y = 0; y < page_height; ++y)
+        for (int x = 0; x < page_width; ++x) p[y * page_width + x] = static_cast<std::uint8_t>((x / (1 + y % 5) + y / 3) % 16);
+}
+
+std::vector<std::uint32_t> whole(page_spreader& s, const page& p, int w, int h) {
+    std::vector<std::uint32_t> out(std::size_t(w) * h, 0);
+    s.draw(p, true, {out.data(), w, h, std::size_t(w) * 4});
+    return out;
+}
+
+} // namespace
+
+TEST(PageSpreader, PartsMatchTheWholeAndReachHoldsEveryChange) {
+    struct rect {
+        int x, y, w, h;
+    };
+    const rect cells[] = {{0, 336, 8, 14}, {0, 0, 8, 14}, {632, 0, 8, 14}, {317, 171, 9, 5}, {0, 0, 640, 350}};
+    const std::array<std::array<int, 2>, 7> sizes{
+        {{1280, 960}, {1024, 768}, {777, 583}, {933, 700}, {640, 480}, {2560, 1920}, {320, 240}}};
+    auto before = std::make_unique<page>();
+    colour_pattern(*before);
+    for (const auto [w, h] : sizes) {
+        for (const rect c : cells) {
+            page_spreader s;
+            s.lay_out(w, h, test_palette());
+            const std::vector<std::uint32_t> old_screen = whole(s, *before, w, h);
+            auto after = std::make_unique<page>(*before);
+            for (int y = c.y; y < c.y + c.h; ++y)
+                for (int x = c.x; x < c.x + c.w; ++x) (*after)[y * page_width + x] ^= 9;
+            const std::vector<std::uint32_t> new_screen = whole(s, *after, w, h);
+
+            const spread_math::area r = s.reach(c.x, c.y, c.w, c.h);
+            ASSERT_GT(r.w, 0);
+            ASSERT_GT(r.h, 0);
+            std::vector<std::uint32_t> part(std::size_t(r.w) * r.h);
+            s.draw_part(*after, r, part.data());
+            int wrong = 0, outside = 0, changed = 0;
+            for (int y = 0; y < h; ++y)
+                for (int x = 0; x < w; ++x) {
+                    const std::size_t i = std::size_t(y) * w + x;
+                    const bool inside = x >= r.x && x < r.x + r.w && y >= r.y && y < r.y + r.h;
+                    if (old_screen[i] != new_screen[i]) {
+                        ++changed;
+                        outside += !inside;
+                    }
+                    if (inside) wrong += part[std::size_t(y - r.y) * r.w + (x - r.x)] != new_screen[i];
+                }
+            EXPECT_GT(changed, 0) << w << "x" << h;
+            EXPECT_EQ(outside, 0) << w << "x" << h << " cell at " << c.x << "," << c.y;
+            EXPECT_EQ(wrong, 0) << w << "x" << h << " cell at " << c.x << "," << c.y;
+        }
+    }
+}
