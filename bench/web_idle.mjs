@@ -1,12 +1,12 @@
 // The web pages' processor share in headless Chromium at 1280 x 960, every
-// Chromium process counted, side by side in one run with two reference
-// pages: an empty page, and a floor page that does the least a demo page's
-// frame must do: put a 640 x 350 indexed page through the palette into one
-// kept ImageData, and draw it once, smoothed, to the 4:3 canvas, once a tick.
-// A second floor adds the demo page's whole-number prescale, to show what
-// that second draw costs. A third reference is the least a blinking cursor
-// costs here: a page with a 1280 x 960 canvas drawn once and one 18 x 42
-// element shown and hidden at the text cursor's rate. bench/web_idle.sh
+// Chromium process counted, side by side in one run with three reference
+// pages: an empty page; a floor page that does the least a demo page's frame
+// must do: put a 640 x 350 indexed page through the palette into one kept
+// ImageData, and draw it once, smoothed, to the 4:3 canvas, once a tick; and
+// the least a blinking cursor costs here that we found: a 1280 x 960 canvas
+// drawn once, with an 18 x 42 animated GIF over it, on for 13 hundredths and
+// clear for 14 (GIF times are hundredths; the cursor's are 133 ms). Shown and
+// hidden from a timer, the same cell cost a third more. bench/web_idle.sh
 // runs it.
 //   CURSOR_BLINK_MS=N node bench/web_idle.mjs SITE_DIR CHROMIUM [SECONDS] [ROUNDS]
 import { mkdtempSync, readdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
@@ -31,25 +31,21 @@ const hz = Number(process.env.CLOCK_TICKS || 100); // the unit of /proc/PID/stat
 const emptyPage = `<!doctype html><meta charset="utf-8"><title>empty</title>
 <body style="margin:0;background:#000"></body>`;
 
+const blinkGif =
+  'R0lGODlhEgAqAPAAAKqqqgAAACH5BAgNAAAAIf8LTkVUU0NBUEUyLjADAQAAACH/C0ltYWdlTWFnaWNrDmdhbW1hPTAuNDU0NTQ1ACwAAAAAEgAq' +
+  'AAACGoSPqcvtD6OctNqLs968+w+G4kiW5omm6lQAACH5BAkOAAAAIf8LSW1hZ2VNYWdpY2sOZ2FtbWE9MC40NTQ1NDUALAAAAAASACoAgAAAAAAA' +
+  'AAIahI+py+0Po5y02ouz3rz7D4biSJbmiabqVAAAOw==';
 const blinkPage = `<!doctype html><meta charset="utf-8"><title>blink</title>
 <body style="margin:0;background:#000"><canvas id="screen" width="1280" height="960" style="display:block"></canvas>
-<div id="cursor" style="position:fixed;left:0;top:918px;width:18px;height:42px;background:#aaa"></div>
+<img src="data:image/gif;base64,${blinkGif}" alt="" style="position:fixed;left:0;top:918px;width:18px;height:42px">
 <script>
 'use strict';
 const context = document.getElementById('screen').getContext('2d', { alpha: false });
 context.fillStyle = '#555';
 context.fillRect(0, 0, 1280, 960);
-const cursor = document.getElementById('cursor');
-let on = true;
-function blink() {
-  on = !on;
-  cursor.style.visibility = on ? 'visible' : 'hidden';
-  setTimeout(blink, ${cursorBlinkMs});
-}
-blink();
 </script></body>`;
 
-function floorPage(prescale) {
+function floorPage() {
   return `<!doctype html><meta charset="utf-8"><title>floor</title>
 <style>html,body{margin:0;height:100%;background:#000;overflow:hidden}body{display:flex;align-items:center;justify-content:center}</style>
 <canvas id="screen"></canvas>
@@ -62,9 +58,6 @@ screen.style.width = screen.width + 'px'; screen.style.height = screen.height + 
 const context = screen.getContext('2d', { alpha: false });
 const picture = document.createElement('canvas'); picture.width = w; picture.height = h;
 const pictureContext = picture.getContext('2d', { alpha: false });
-const prescaled = document.createElement('canvas');
-prescaled.width = w * Math.floor(screen.width / w); prescaled.height = h * Math.floor(screen.height / h);
-const prescaledContext = prescaled.getContext('2d', { alpha: false });
 const palette = new Uint32Array([0x000000, 0xaa0000, 0x00aa00, 0xaaaa00, 0x0000aa, 0xaa00aa, 0x0055aa, 0xaaaaaa,
   0x555555, 0xff5555, 0x55ff55, 0xffff55, 0x5555ff, 0xff55ff, 0x55ffff, 0xffffff].map((c) => 0xff000000 | c));
 const indexed = new Uint8Array(w * h * 2);
@@ -77,13 +70,8 @@ function tick() {
   const from = (frame++ % h) * w;
   for (let i = 0; i < rgba.length; ++i) rgba[i] = palette[indexed[from + i]];
   pictureContext.putImageData(image, 0, 0);
-  ${prescale
-    ? `prescaledContext.imageSmoothingEnabled = false;
-  prescaledContext.drawImage(picture, 0, 0, prescaled.width, prescaled.height);
   context.imageSmoothingEnabled = true;
-  context.drawImage(prescaled, 0, 0, screen.width, screen.height);`
-    : `context.imageSmoothingEnabled = true;
-  context.drawImage(picture, 0, 0, screen.width, screen.height);`}
+  context.drawImage(picture, 0, 0, screen.width, screen.height);
   const now = performance.now();
   setTimeout(tick, (Math.floor(now / tickMs) + 1) * tickMs - now + 1);
 }
@@ -158,8 +146,7 @@ async function measure(url, phases) {
 const scratch = mkdtempSync(join(tmpdir(), 'web-idle-'));
 writeFileSync(join(scratch, 'index.html'), emptyPage);
 writeFileSync(join(scratch, 'empty.html'), emptyPage);
-writeFileSync(join(scratch, 'floor.html'), floorPage(false));
-writeFileSync(join(scratch, 'floor2.html'), floorPage(true));
+writeFileSync(join(scratch, 'floor.html'), floorPage());
 writeFileSync(join(scratch, 'blink.html'), blinkPage);
 const site = await serve(siteDir);
 const refs = await serve(scratch);
@@ -171,14 +158,13 @@ try {
   for (let round = 0; round < rounds; ++round) {
     const [empty] = await measure(refUrl('empty'), [{}]);
     const [floor] = await measure(refUrl('floor'), [{}]);
-    const [floor2] = await measure(refUrl('floor2'), [{}]);
     const [blink] = await measure(refUrl('blink'), [{}]);
     for (const name of ['demo_a', 'demo_b']) {
       const [title, animating] = await measure(demoUrl(name), [
         { before: (page) => page.waitForFunction(() => document.body.dataset.state === 'running') },
         { before: (page) => page.keyboard.press('Space') },
       ]);
-      rows.push({ name, empty, floor, floor2, blink, title, animating });
+      rows.push({ name, empty, floor, blink, title, animating });
     }
   }
 } finally {
@@ -190,16 +176,15 @@ try {
 const pct = (x) => `${x.toFixed(2)}%`.padStart(7);
 const times = (x) => `${x.toFixed(2)}x`.padStart(6);
 console.log(`headless Chromium, ${viewport.width}x${viewport.height}, ${seconds} s a phase, every Chromium process counted, ` +
-            `cursor phase ${cursorBlinkMs} ms`);
-console.log('          ---------------- title page ----------------   ----------------- animating ------------------');
-console.log('demo       empty   blink   title  /empty  /blink         floor  floor+pre  animating  /floor  /floor+pre');
+            `cursor phase ${cursorBlinkMs} ms (the blink reference's 130 and 140 ms)`);
+console.log('          ---------------- title page ----------------   ------- animating --------');
+console.log('demo       empty   blink   title  /empty  /blink     floor  animating  /floor');
 for (const r of rows) {
   const emptyFloor = Math.max(r.empty.percent, 0.3); // an empty page counts as at least 0.3% of a core
   console.log(
     `${r.name.padEnd(8)} ${pct(r.empty.percent)} ${pct(r.blink.percent)} ${pct(r.title.percent)}  ` +
-      `${times(r.title.percent / emptyFloor)}  ${times(r.title.percent / r.blink.percent)}       ` +
-      `${pct(r.floor.percent)}    ${pct(r.floor2.percent)}    ${pct(r.animating.percent)}  ` +
-      `${times(r.animating.percent / r.floor.percent)}      ${times(r.animating.percent / r.floor2.percent)}`,
+      `${times(r.title.percent / emptyFloor)}  ${times(r.title.percent / r.blink.percent)}   ` +
+      `${pct(r.floor.percent)}    ${pct(r.animating.percent)}  ${times(r.animating.percent / r.floor.percent)}`,
   );
 }
 console.log(`(percent of one core; processes counted a page: ${rows[0].title.processes})`);
