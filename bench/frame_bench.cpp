@@ -20,10 +20,11 @@
 #include <thread>
 #include <vector>
 
-#include "demo_a.h"
-#include "demo_b.h"
-#include "headless_backend.h"
-#include "sdl2_presenter.h"
+#include "demo_a/demo_a.h"
+#include "demo_b/demo_b.h"
+#include "platform/headless/headless_backend.h"
+#include "tools/scripted_backend.h"
+#include "platform/sdl2/sdl2_presenter.h"
 
 namespace {
 
@@ -41,11 +42,11 @@ struct started_demo {
         start(p);
         for (int i = 0; i < warm_up_passes; ++i) Pass(p);
     }
-    static void start(demo_a& program) { start_demo_a(program); }
-    static void start(demo_b& program) { start_demo_b(program); }
+    static void start(demo_a& program) { start_demo(program); }
+    static void start(demo_b& program) { start_demo(program); }
 };
 
-void run_a(demo_a& p) { run_frame(p); }
+void run_a(demo_a& p) { run_pass(p); }
 void run_b(demo_b& p) { run_pass(p); }
 using started_a = started_demo<demo_a, run_a>;
 using started_b = started_demo<demo_b, run_b>;
@@ -53,7 +54,7 @@ using started_b = started_demo<demo_b, run_b>;
 void BM_demo_a_pass(benchmark::State& state) {
     auto demo = std::make_unique<started_a>();
     for (auto _ : state) {
-        run_frame(demo->p);
+        run_pass(demo->p);
         benchmark::ClobberMemory();
     }
 }
@@ -239,38 +240,6 @@ void BM_sprite_entry_by_entry(benchmark::State& s) {
     });
 }
 
-std::array<std::uint32_t, 16> argb_palette() {
-    std::array<std::uint32_t, 16> palette{};
-    for (std::size_t i = 0; i < palette.size(); ++i) palette[i] = 0xFF000000u | standard_palette[i];
-    return palette;
-}
-
-void BM_present_pixels(benchmark::State& state) {
-    const int k = static_cast<int>(state.range(0));
-    auto demo = std::make_unique<started_a>();
-    const auto palette = argb_palette();
-    std::vector<std::uint32_t> pixels(std::size_t(page_width) * page_height * k * k);
-    auto scratch = std::make_unique<page>();
-    for (auto _ : state) {
-        expand_picture(screen_picture(demo->d, *scratch, false), palette, k, k, pixels.data(),
-                       page_width * k * 4);
-        benchmark::ClobberMemory();
-    }
-}
-
-void BM_present_title_pixels(benchmark::State& state) {
-    auto c = std::make_unique<canvas>();
-    c->d.mode = screen_mode::text;
-    print_text(c->d, "Press <Space> to start demo!");
-    const auto palette = argb_palette();
-    std::vector<std::uint32_t> pixels(std::size_t(page_width) * page_height);
-    auto scratch = std::make_unique<page>();
-    for (auto _ : state) {
-        expand_picture(screen_picture(c->d, *scratch, true), palette, 1, 1, pixels.data(), page_width * 4);
-        benchmark::ClobberMemory();
-    }
-}
-
 // The window's present into a surface of the default window size, in the
 // window's pixel format under X11, against its floor: the same number of
 // bytes copied from a picture prepared once, which is all a present of a
@@ -352,16 +321,16 @@ change_figures measure_changes(Pass pass) {
 // a GIF of those frames writes can cost less on one core.
 void BM_gif_lzw_floor(benchmark::State& state) {
     constexpr int w = 1280, h = 960, frames = 300;
-    headless_backend platform(1000);
+    scripted_backend platform(1000);
     platform.keys_during_passes = {{5, "6"}, {6, "6"}, {7, "8"}, {9, "4"}, {12, "9"}};
     display d(platform);
     push_key(d, " ");
     demo_a program(d);
-    start_demo_a(program);
+    start_demo(program);
     std::vector<page> shown(frames + 1);
     for (int pass = 0; pass < frames; ++pass) {
         platform.pass = pass;
-        run_frame(program);
+        run_pass(program);
         shown[pass + 1] = d.pages[d.visible_page];
     }
     struct prepared {
@@ -484,8 +453,6 @@ public:
                 std::snprintf(line, sizeof line, "%-44s %9.3f ms\n", label, t / 1e6);
             out << line;
         };
-        time_row("present: page -> 32-bit pixels", "BM_present_pixels/1", 0.3);
-        time_row("present: page -> pixels magnified 2x2", "BM_present_pixels/2", 0);
         {
             const double t = ns("BM_present_surface_page"), f = ns("BM_present_surface_floor");
             std::snprintf(line, sizeof line, "%-44s %9.3f ms %9.3f ms %7.2fx\n",
@@ -572,13 +539,6 @@ int main(int argc, char** argv) {
                     benchmark::RegisterBenchmark("BM_sprite_entry_by_entry", BM_sprite_entry_by_entry)})
         b->Unit(benchmark::kMicrosecond);
 
-    benchmark::RegisterBenchmark("BM_present_pixels", BM_present_pixels)
-        ->Arg(1)
-        ->Arg(2)
-        ->Unit(benchmark::kMicrosecond)
-        ->Repetitions(repetitions)
-        ->ReportAggregatesOnly(true);
-    benchmark::RegisterBenchmark("BM_present_title_pixels", BM_present_title_pixels)->Unit(benchmark::kMicrosecond);
     for (auto* b : {benchmark::RegisterBenchmark("BM_present_surface_page", BM_present_surface_page),
                     benchmark::RegisterBenchmark("BM_present_surface_floor", BM_present_surface_floor)})
         b->Unit(benchmark::kMillisecond)->Repetitions(repetitions)->ReportAggregatesOnly(true);

@@ -9,8 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "demo_a.h"
-#include "sdl2_backend.h"
+#include "common/run.h"
+#include "demo_a/demo_a.h"
+#include "platform/sdl2/sdl2_backend.h"
 
 namespace {
 
@@ -51,23 +52,16 @@ double quantile(std::vector<double> v, double q) {
 int main(int argc, char** argv) {
     const int passes = argc > 1 ? std::atoi(argv[1]) : 500;
     timed_window window("demo_a");
-    std::string error;
-    if (!window.open(error)) {
-        std::fprintf(stderr, "pacing_probe: %s\n", error.c_str());
-        return 1;
-    }
-    display d(window);
-    demo_a program(d);
-    push_key(d, " ");
-    try {
-        start_demo_a(program);
+    const int status = run_program<demo_a>(window, "pacing_probe", [&](program_session<demo_a>& s) {
+        push_key(s.screen, " ");
+        start_demo(s.program);
         // The title page, the set-up and the first pass's present, which
         // follows them rather than a wait, are not timed.
-        run_frame(program);
+        run_pass(s.program);
         window.timing = true;
-        for (int i = 0; i < passes; ++i) run_frame(program);
-    } catch (const program_ended&) {
-    }
+        for (int i = 0; i < passes; ++i) run_pass(s.program);
+    });
+    if (status != 0) return status;
     const auto& late = window.late_ms;
     if (late.empty()) return 1;
     std::printf("presents %zu  late median %.2f ms  p99 %.2f ms  max %.2f ms  missed ticks %ld  extra presents %ld\n",

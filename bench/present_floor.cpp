@@ -14,7 +14,7 @@
 #include <ctime>
 #include <vector>
 
-#include "display.h"
+#include "display/display.h"
 
 int main(int argc, char** argv) {
     if (argc != 4) {

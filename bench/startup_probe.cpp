@@ -7,8 +7,9 @@
 #include <cstdlib>
 #include <string>
 
-#include "demo_a.h"
-#include "sdl2_backend.h"
+#include "common/run.h"
+#include "demo_a/demo_a.h"
+#include "platform/sdl2/sdl2_backend.h"
 
 namespace {
 
@@ -30,16 +31,5 @@ public:
 
 int main() {
     first_present_clock window("demo_a");
-    std::string error;
-    if (!window.open(error)) {
-        std::fprintf(stderr, "startup_probe: %s\n", error.c_str());
-        return 1;
-    }
-    display d(window);
-    demo_a program(d);
-    try {
-        start_demo_a(program);
-    } catch (const program_ended&) {
-    }
-    return 0;
+    return run_program<demo_a>(window, "startup_probe", [](program_session<demo_a>& s) { start_demo(s.program); });
 }

@@ -1,4 +1,4 @@
-#include "band.h"
+#include "common/band.h"
 
 #include <array>
 #include <cmath>

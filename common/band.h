@@ -4,8 +4,8 @@
 
 #include <array>
 
-#include "display.h"
-#include "stripe_data.h"
+#include "display/display.h"
+#include "common/stripe_data.h"
 
 struct stripe_band {
     // Kept from frame to frame; the program sets the first three at start-up.

@@ -1,4 +1,4 @@
-#include "particles.h"
+#include "common/particles.h"
 
 namespace {
 

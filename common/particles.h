@@ -4,7 +4,7 @@
 
 #include <array>
 
-#include "display.h"
+#include "display/display.h"
 
 constexpr int particle_count = 200;
 constexpr int particle_kinds = 3;

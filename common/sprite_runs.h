@@ -6,7 +6,7 @@
 #include <array>
 #include <cstddef>
 
-#include "display.h"
+#include "display/display.h"
 
 // A picture that keeps its runs with its entries. Every write goes through a
 // non-const access, which marks the runs out of date; the next blit takes

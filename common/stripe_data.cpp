@@ -1,6 +1,6 @@
-#include "stripe_data.h"
+#include "common/stripe_data.h"
 
-#include "printable.h"
+#include "display/printable.h"
 
 #include <cstdio>
 #include <limits>

@@ -1,4 +1,4 @@
-#include "title_screen.h"
+#include "common/title_screen.h"
 
 void show_title_screen(display& d) {
     clear_screen(d);

@@ -1,8 +1,8 @@
-#include "demo_a.h"
+#include "demo_a/demo_a.h"
 
-#include "title_screen.h"
+#include "common/title_screen.h"
 
-void start_demo_a(demo_a& p) {
+void start_demo(demo_a& p) {
     display& d = p.screen;
     show_title_screen(d);
     set_graphics_mode(d);
@@ -19,7 +19,7 @@ void start_demo_a(demo_a& p) {
     start_band(p.band);
 }
 
-void run_frame(demo_a& p) {
+void run_pass(demo_a& p) {
     display& d = p.screen;
     select_pages(d, p.page, 1 - p.page);
     wait_seconds(d, 0.03f);

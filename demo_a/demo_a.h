@@ -5,23 +5,26 @@
 #include <array>
 #include <string>
 
-#include "band.h"
-#include "display.h"
-#include "particles.h"
-#include "sprite_runs.h"
-#include "stripe_data.h"
+#include "common/band.h"
+#include "display/display.h"
+#include "common/particles.h"
+#include "common/sprite_runs.h"
+#include "common/stripe_data.h"
 
 constexpr int sprite_width = 106;
 constexpr int sprite_height = 87;
 
 // The whole program state; it lives for the whole run.
 struct demo_a {
+    static constexpr const char* name = "demo_a";
     explicit demo_a(display& d) : screen(d) {}
 
     display& screen;
     float sprite_x = 0; // screen column of the sprite's left edge
     float sprite_y = 0; // screen row of the sprite's top edge
-    float page = 0;     // the page this frame draws into
+    // The page a pass selects to draw into. The pass turns it to the other
+    // page before it draws, so it names the page the next pass draws into.
+    float page = 0;
     std::string key;    // what this frame's poll_key returned
     stripe_band band;
     stripe_pattern stripes{};
@@ -33,9 +36,9 @@ struct demo_a {
 };
 
 // The title page and everything up to the frame loop.
-void start_demo_a(demo_a& p);
+void start_demo(demo_a& p);
 // One pass of the frame loop. Ends the program on Escape.
-void run_frame(demo_a& p);
+void run_pass(demo_a& p);
 
 void draw_sprite_art(demo_a& p);
 // The first `count` of the artwork's four layers (face, gloss, border and

@@ -11,7 +11,7 @@
 #include <numbers>
 #include <span>
 
-#include "demo_a.h"
+#include "demo_a/demo_a.h"
 
 namespace {
 

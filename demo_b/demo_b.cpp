@@ -1,8 +1,8 @@
-#include "demo_b.h"
+#include "demo_b/demo_b.h"
 
-#include "title_screen.h"
+#include "common/title_screen.h"
 
-void start_demo_b(demo_b& p) {
+void start_demo(demo_b& p) {
     display& d = p.screen;
     show_title_screen(d);
     set_graphics_mode(d);

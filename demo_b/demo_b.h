@@ -6,11 +6,11 @@
 #include <array>
 #include <string>
 
-#include "band.h"
-#include "display.h"
-#include "particles.h"
-#include "sprite_runs.h"
-#include "stripe_data.h"
+#include "common/band.h"
+#include "display/display.h"
+#include "common/particles.h"
+#include "common/sprite_runs.h"
+#include "common/stripe_data.h"
 
 constexpr int frame_count = 4;
 constexpr int frame_width = 26;
@@ -21,12 +21,15 @@ using sprite_frame = sprite_picture<frame_width, frame_height>;
 
 // The whole program state; it lives for the whole run.
 struct demo_b {
+    static constexpr const char* name = "demo_b";
     explicit demo_b(display& d) : screen(d) {}
 
     display& screen;
     float sprite_x = 0;    // screen column of the sprite's top-left pixel
     float sprite_y = 0;    // screen row of the sprite's top-left pixel
-    float page = 0;        // the page this pass draws into
+    // The page a pass selects to draw into. The pass turns it to the other
+    // page before it draws, so it names the page the next pass draws into.
+    float page = 0;
     std::string key;       // this pass's key, the held one when none was read
     std::string held_key;  // the key in effect from the previous pass
     float shown_frame = 0; // sprite frame drawn in this pass, 0 to 3
@@ -44,7 +47,7 @@ struct demo_b {
 
 // The title page and everything up to the frame loop: the four pictures are
 // drawn on page 0, which is visible, and captured one after another.
-void start_demo_b(demo_b& p);
+void start_demo(demo_b& p);
 // One pass of the frame loop. Ends the program on Escape, before anything of
 // the pass is drawn.
 void run_pass(demo_b& p);

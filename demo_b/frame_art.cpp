@@ -5,7 +5,7 @@
 // with the 11 of step 1 and step 4 starts with the 3 of step 3.
 #include <optional>
 
-#include "demo_b.h"
+#include "demo_b/demo_b.h"
 
 namespace {
 

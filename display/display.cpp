@@ -1,13 +1,13 @@
 // Text screen, modes and pages, keyboard buffer, clock, random numbers and the
 // screen picture that backends show.
-#include "display.h"
+#include "display/display.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 
-#include "backend.h"
-#include "font/font.h"
+#include "display/backend.h"
+#include "display/font/font.h"
 
 display::display(backend& b) : platform(&b) {
     text.cells.fill(' ');
@@ -210,26 +210,6 @@ const page& screen_picture(const display& d, page& scratch, bool show_cursor) {
     if (d.mode == screen_mode::graphics) return d.pages[d.visible_page];
     render_screen(d, scratch, show_cursor);
     return scratch;
-}
-
-void expand_picture(const page& picture, const std::array<std::uint32_t, 16>& palette, int kx, int ky, void* out,
-                    int pitch) {
-    const std::size_t row_bytes = std::size_t(page_width) * kx * sizeof(std::uint32_t);
-    auto* base = static_cast<std::uint8_t*>(out);
-    for (int y = 0; y < page_height; ++y) {
-        std::uint8_t* first = base + std::size_t(y) * ky * pitch;
-        auto* row = reinterpret_cast<std::uint32_t*>(first);
-        const std::uint8_t* source = picture.data() + y * page_width;
-        // The common factors get loops the compiler unrolls.
-        if (kx == 1) {
-            for (int x = 0; x < page_width; ++x) row[x] = palette[source[x] & 15];
-        } else if (kx == 2) {
-            for (int x = 0; x < page_width; ++x) row[2 * x] = row[2 * x + 1] = palette[source[x] & 15];
-        } else {
-            for (int x = 0; x < page_width; ++x) std::fill_n(row + x * kx, kx, palette[source[x] & 15]);
-        }
-        for (int r = 1; r < ky; ++r) std::memcpy(first + std::size_t(r) * pitch, first, row_bytes);
-    }
 }
 
 std::string text_screen_lines(const display& d) {

@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "pixels.h"
+#include "display/pixels.h"
 
 void set_colour(display& d, float c) { d.colour = round_to_int(c) & 15; }
 
@@ -120,9 +120,9 @@ void draw_column(display& d, int x, int y1, int y2, std::uint8_t c) {
 } // namespace
 
 void draw_line(display& d, float x1f, float y1f, float x2f, float y2f, int c, line_form form) {
-    const int x1 = pixels::rounded(x1f), y1 = pixels::rounded(y1f);
-    const int x2 = pixels::rounded(x2f), y2 = pixels::rounded(y2f);
-    const std::uint8_t colour = pixels::resolve(d, c);
+    const int x1 = round_to_int(x1f), y1 = round_to_int(y1f);
+    const int x2 = round_to_int(x2f), y2 = round_to_int(y2f);
+    const std::uint8_t colour = drawn_colour(d, c);
     const int top = std::min(y1, y2), bottom = std::max(y1, y2);
     switch (form) {
     case line_form::line:
@@ -154,7 +154,7 @@ void draw_line(display& d, float x1f, float y1f, float x2f, float y2f, int c, li
 void write_rows(display& d, const row_span* spans, int count, int background) {
     count = std::clamp(count, 0, page_height);
     std::uint8_t* page_start = pixels::active_row(d, 0);
-    const std::uint8_t ground = pixels::resolve(d, background);
+    const std::uint8_t ground = drawn_colour(d, background);
     // One fill of all the rows, then the spans over them: measured against
     // writing each byte once (the background between two spans in one fill,
     // 700 fills for the band), this is faster on the page's 350 short rows,
@@ -163,7 +163,7 @@ void write_rows(display& d, const row_span* spans, int count, int background) {
     for (int y = 0; y < count; ++y) {
         int x1 = spans[y].x1, x2 = spans[y].x2;
         if (!clip_columns(x1, x2)) continue;
-        fill_bytes(page_start + y * page_width + x1, pixels::resolve(d, spans[y].colour), x2 - x1 + 1);
+        fill_bytes(page_start + y * page_width + x1, drawn_colour(d, spans[y].colour), x2 - x1 + 1);
     }
 }
 

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <numbers>
 
-#include "pixels.h"
+#include "display/pixels.h"
 
 namespace {
 
@@ -78,7 +78,7 @@ void draw_circle(display& d, float xf, float yf, float r, int c, std::optional<a
         ry = radius_of(r);
         rx = radius_of(r / aspect);
     }
-    const std::uint8_t colour = pixels::resolve(d, c);
+    const std::uint8_t colour = drawn_colour(d, c);
 
     // The four mirror images of a quadrant offset; offsets on an axis have
     // only two distinct images, drawn once each.

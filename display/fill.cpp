@@ -2,7 +2,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "pixels.h"
+#include "display/pixels.h"
 
 namespace {
 
@@ -21,7 +21,7 @@ constexpr std::int32_t pack(int y, int left, int right) {
 void flood_fill(display& d, float xf, float yf) {
     const int x0 = round_to_int(xf), y0 = round_to_int(yf);
     if (!pixels::on_page(x0, y0)) return;
-    const std::uint8_t colour = pixels::resolve(d, drawing_colour);
+    const std::uint8_t colour = drawn_colour(d, drawing_colour);
     std::uint8_t* const pixel = d.pages[d.active_page].data();
     auto fillable = [&](int x, int y) { return pixel[y * page_width + x] != colour; };
     if (!fillable(x0, y0)) return;

@@ -1,4 +1,4 @@
-#include "printable.h"
+#include "display/printable.h"
 
 void append_printable(std::string& out, std::string_view text) {
     constexpr char hex[] = "0123456789abcdef";

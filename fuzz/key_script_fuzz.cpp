@@ -6,8 +6,8 @@
 #include <string>
 #include <string_view>
 
-#include "fuzz_check.h"
-#include "key_script.h"
+#include "fuzz/fuzz_check.h"
+#include "platform/keyboard/key_script.h"
 
 namespace {
 

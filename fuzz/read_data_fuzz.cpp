@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <string_view>
 
-#include "fuzz_check.h"
-#include "stripe_data.h"
+#include "fuzz/fuzz_check.h"
+#include "common/stripe_data.h"
 
 namespace {
 

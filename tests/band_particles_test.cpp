@@ -4,9 +4,9 @@
 #include <cmath>
 #include <cstring>
 
-#include "band.h"
-#include "particles.h"
-#include "test_backend.h"
+#include "common/band.h"
+#include "common/particles.h"
+#include "tests/test_backend.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <limits>
 
-#include "test_backend.h"
+#include "tests/test_backend.h"
 
 TEST(Keyboard, BufferKeepsFifteenKeysOldestFirst) {
     test_backend platform;

@@ -1,9 +1,9 @@
 // Demo A's steering, sprite capture and transparent, clipped blit.
 #include <gtest/gtest.h>
 
-#include "demo_a.h"
-#include "headless_backend.h"
-#include "test_backend.h"
+#include "demo_a/demo_a.h"
+#include "platform/headless/headless_backend.h"
+#include "tests/test_backend.h"
 
 namespace {
 
@@ -51,14 +51,14 @@ TEST(SteerSprite, KeysTypedInABurstMoveInSeparateFrames) {
     display d(platform);
     for (const char* k : {" ", "8", "6"}) push_key(d, k);
     demo_a p(d);
-    start_demo_a(p);
-    run_frame(p);
+    start_demo(p);
+    run_pass(p);
     EXPECT_EQ(p.sprite_x, 267);
     EXPECT_EQ(p.sprite_y, 108);
-    run_frame(p);
+    run_pass(p);
     EXPECT_EQ(p.sprite_x, 269);
     EXPECT_EQ(p.sprite_y, 108);
-    run_frame(p);
+    run_pass(p);
     EXPECT_EQ(p.key, "");
     EXPECT_EQ(p.sprite_x, 269);
 
@@ -66,7 +66,7 @@ TEST(SteerSprite, KeysTypedInABurstMoveInSeparateFrames) {
     push_key(d, escape_key);
     const float page = p.page;
     const auto drawn = d.pages;
-    EXPECT_THROW(run_frame(p), program_ended);
+    EXPECT_THROW(run_pass(p), program_ended);
     EXPECT_EQ(p.page, page);
     EXPECT_EQ(d.pages, drawn);
     EXPECT_EQ(d.mode, screen_mode::text) << "the text screen returns";

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "demo_b.h"
-#include "test_backend.h"
+#include "demo_b/demo_b.h"
+#include "tests/test_backend.h"
 
 namespace {
 
@@ -39,7 +39,7 @@ struct started {
     explicit started(const std::vector<std::string>& type_ahead = {}) {
         push_key(d, " ");
         for (const std::string& k : type_ahead) push_key(d, k);
-        start_demo_b(p);
+        start_demo(p);
     }
 };
 

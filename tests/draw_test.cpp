@@ -4,7 +4,7 @@
 #include <set>
 #include <utility>
 
-#include "test_backend.h"
+#include "tests/test_backend.h"
 
 namespace {
 

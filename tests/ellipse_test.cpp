@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-#include "test_backend.h"
+#include "tests/test_backend.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <random>
 #include <vector>
 
-#include "test_backend.h"
+#include "tests/test_backend.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <filesystem>
 
-#include "gif_file.h"
+#include "tools/gif_file.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "key_map.h"
+#include "platform/sdl2/key_map.h"
 
 namespace {
 

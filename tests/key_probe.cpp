@@ -4,26 +4,32 @@
 #include <cstdio>
 #include <string>
 
-#include "display.h"
-#include "key_script.h"
-#include "sdl2_backend.h"
+#include "common/run.h"
+#include "display/display.h"
+#include "platform/keyboard/key_script.h"
+#include "platform/sdl2/sdl2_backend.h"
+
+namespace {
+
+// A program that only reads keys.
+struct key_echo {
+    static constexpr const char* name = "key_probe";
+    explicit key_echo(display& d) : screen(d) {}
+    display& screen;
+};
+
+void start_demo(key_echo&) {}
+
+void run_pass(key_echo& p) {
+    const std::string key = poll_key(p.screen);
+    if (key.empty()) return;
+    std::printf("%s\n", key_name_for_text(key).c_str());
+    std::fflush(stdout);
+}
+
+} // namespace
 
 int main() {
-    sdl2_backend window("key_probe");
-    std::string error;
-    if (!window.open(error)) {
-        std::fprintf(stderr, "key_probe: %s\n", error.c_str());
-        return 1;
-    }
-    display d(window);
-    try {
-        for (;;) {
-            const std::string key = poll_key(d);
-            if (key.empty()) continue;
-            std::printf("%s\n", key_name_for_text(key).c_str());
-            std::fflush(stdout);
-        }
-    } catch (const program_ended&) {
-    }
-    return 0;
+    sdl2_backend window(key_echo::name);
+    return run_program<key_echo>(window);
 }

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "keyboard.h"
-#include "test_backend.h"
+#include "platform/keyboard/keyboard.h"
+#include "tests/test_backend.h"
 
 namespace {
 

@@ -9,8 +9,9 @@
 #include <memory>
 #include <vector>
 
-#include "display.h"
-#include "page_spreader.h"
+#include "display/backend.h"
+#include "display/display.h"
+#include "platform/spread/page_spreader.h"
 
 namespace {
 

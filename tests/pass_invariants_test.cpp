@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "headless_backend.h"
-#include "pass_invariants.h"
+#include "tools/scripted_backend.h"
+#include "tools/pass_invariants.h"
 
 namespace {
 
@@ -28,7 +28,7 @@ struct bounds_seen {
 
 // Runs `passes` passes, checking after each, and returns the positions seen.
 template <class Program>
-bounds_seen run_checked(headless_backend& platform, Program& p, void (*pass)(Program&), int passes) {
+bounds_seen run_checked(scripted_backend& platform, Program& p, void (*pass)(Program&), int passes) {
     bounds_seen seen;
     for (int n = 0; n < passes; ++n) {
         platform.pass = n;
@@ -42,7 +42,7 @@ bounds_seen run_checked(headless_backend& platform, Program& p, void (*pass)(Pro
 }
 
 TEST(PassInvariants, HoldWhileDemoAIsSteeredToEveryBound) {
-    headless_backend platform(1000);
+    scripted_backend platform(1000);
     int pass = 0;
     type_run(platform.keys_during_passes, pass, "4", 200); // left, past the bound
     type_run(platform.keys_during_passes, pass, "8", 110); // up
@@ -51,8 +51,8 @@ TEST(PassInvariants, HoldWhileDemoAIsSteeredToEveryBound) {
     display d(platform);
     push_key(d, " ");
     demo_a p(d);
-    start_demo_a(p);
-    const bounds_seen seen = run_checked(platform, p, run_frame, pass + 10);
+    start_demo(p);
+    const bounds_seen seen = run_checked(platform, p, run_pass, pass + 10);
     EXPECT_EQ(seen.min_x, -107);
     EXPECT_EQ(seen.max_x, 641);
     EXPECT_EQ(seen.min_y, -88);
@@ -60,13 +60,13 @@ TEST(PassInvariants, HoldWhileDemoAIsSteeredToEveryBound) {
 }
 
 TEST(PassInvariants, HoldWhileDemoBIsSteeredToEveryBound) {
-    headless_backend platform(1000);
+    scripted_backend platform(1000);
     // Each key stays in effect: one press walks the sprite to the bound.
     platform.keys_during_passes = {{0, "4"}, {200, "8"}, {300, "6"}, {700, "2"}};
     display d(platform);
     push_key(d, " ");
     demo_b p(d);
-    start_demo_b(p);
+    start_demo(p);
     const bounds_seen seen = run_checked(platform, p, run_pass, 900);
     EXPECT_EQ(seen.min_x, -27);
     EXPECT_EQ(seen.max_x, 641);
@@ -75,12 +75,12 @@ TEST(PassInvariants, HoldWhileDemoBIsSteeredToEveryBound) {
 }
 
 TEST(PassInvariants, EachBreakageIsNamed) {
-    headless_backend platform(1000);
+    scripted_backend platform(1000);
     display d(platform);
     push_key(d, " ");
     demo_a a(d);
-    start_demo_a(a);
-    run_frame(a);
+    start_demo(a);
+    run_pass(a);
     ASSERT_EQ(broken_invariant(a), "");
     const struct {
         const char* named;
@@ -108,11 +108,11 @@ TEST(PassInvariants, EachBreakageIsNamed) {
             << c.named << ": " << broken_invariant(broken);
     }
 
-    headless_backend platform_b(1000);
+    scripted_backend platform_b(1000);
     display db(platform_b);
     push_key(db, " ");
     demo_b b(db);
-    start_demo_b(b);
+    start_demo(b);
     run_pass(b);
     ASSERT_EQ(broken_invariant(b), "");
     const struct {

@@ -1,12 +1,12 @@
-// What backends show: the text screen's glyphs, the picture without a copy,
-// and the picture in 32-bit pixels magnified by whole numbers.
+// What backends show: the text screen's glyphs and the picture without a
+// copy.
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <vector>
 
-#include "font/font.h"
-#include "test_backend.h"
+#include "display/font/font.h"
+#include "tests/test_backend.h"
 
 namespace {
 
@@ -52,29 +52,5 @@ TEST(PresentPixels, ScreenPictureIsTheVisiblePageOrTheRenderedText) {
         const page& shown = screen_picture(s.d, *scratch, cursor);
         EXPECT_EQ(&shown, scratch.get());
         EXPECT_TRUE(shown == *rendered) << "cursor " << cursor;
-    }
-}
-
-TEST(PresentPixels, MagnifiedThroughThePalette) {
-    std::array<std::uint32_t, 16> palette{};
-    for (std::size_t i = 0; i < palette.size(); ++i) palette[i] = 0xFF000000u | standard_palette[i];
-    auto picture = std::make_unique<page>();
-    // Colour numbers above 15 count as their low four bits, as on the page.
-    for (std::size_t i = 0; i < picture->size(); ++i) (*picture)[i] = static_cast<std::uint8_t>(i * 7 % 37);
-    const struct {
-        int kx, ky, padding; // padding: pixels past each row's end, left alone
-    } cases[] = {{1, 1, 0}, {2, 2, 0}, {1, 2, 3}, {2, 3, 5}, {3, 3, 1}, {4, 5, 0}};
-    for (const auto& c : cases) {
-        const int w = page_width * c.kx, h = page_height * c.ky, stride = w + c.padding;
-        std::vector<std::uint32_t> out(std::size_t(stride) * h, 0x12345678u);
-        expand_picture(*picture, palette, c.kx, c.ky, out.data(), stride * 4);
-        int wrong = 0;
-        for (int y = 0; y < h; ++y)
-            for (int x = 0; x < stride; ++x) {
-                const std::uint32_t expected =
-                    x < w ? palette[(*picture)[(y / c.ky) * page_width + x / c.kx] & 15] : 0x12345678u;
-                wrong += out[std::size_t(y) * stride + x] != expected;
-            }
-        EXPECT_EQ(wrong, 0) << c.kx << "x" << c.ky << " with " << c.padding << " padding";
     }
 }

@@ -1,8 +1,8 @@
 // demo_record's key scripts and options.
 #include <gtest/gtest.h>
 
-#include "key_script.h"
-#include "record_options.h"
+#include "platform/keyboard/key_script.h"
+#include "tools/record_options.h"
 
 TEST(KeyScript, NamesAndPasses) {
     key_script keys;

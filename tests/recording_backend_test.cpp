@@ -6,8 +6,8 @@
 #include <functional>
 #include <map>
 
-#include "recording_backend.h"
-#include "title_screen.h"
+#include "tools/recording_backend.h"
+#include "common/title_screen.h"
 
 namespace {
 

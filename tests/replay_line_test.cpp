@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <string>
 
-#include "replay_line.h"
+#include "tools/replay_line.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "safe_file.h"
+#include "tools/safe_file.h"
 
 namespace fs = std::filesystem;
 

@@ -1,7 +1,7 @@
 // Window size, letterbox, prescale and tick clock of the SDL2 backend.
 #include <gtest/gtest.h>
 
-#include "backend_math.h"
+#include "platform/sdl2/backend_math.h"
 
 namespace {
 

@@ -9,9 +9,9 @@
 #include <cstdlib>
 #include <vector>
 
-#include "backend_clock.h"
-#include "display.h"
-#include "sdl2_backend.h"
+#include "platform/sdl2/backend_clock.h"
+#include "display/display.h"
+#include "platform/sdl2/sdl2_backend.h"
 
 namespace {
 

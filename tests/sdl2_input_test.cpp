@@ -12,8 +12,8 @@
 #include <thread>
 #include <vector>
 
-#include "display.h"
-#include "sdl2_backend.h"
+#include "display/display.h"
+#include "platform/sdl2/sdl2_backend.h"
 
 namespace {
 

@@ -8,9 +8,9 @@
 #include <memory>
 #include <vector>
 
-#include "backend_math.h"
-#include "sdl2_presenter.h"
-#include "test_backend.h"
+#include "platform/sdl2/backend_math.h"
+#include "platform/sdl2/sdl2_presenter.h"
+#include "tests/test_backend.h"
 
 namespace {
 

@@ -5,8 +5,7 @@ add_executable(sdl2_tests
   ${CMAKE_CURRENT_LIST_DIR}/page_spreader_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/sdl2_backend_math_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/sdl2_presenter_test.cpp)
-target_include_directories(sdl2_tests PRIVATE ${CMAKE_CURRENT_LIST_DIR})
-target_link_libraries(sdl2_tests PRIVATE display_sdl2 GTest::gtest_main)
+target_link_libraries(sdl2_tests PRIVATE platform_sdl2 GTest::gtest_main)
 gtest_discover_tests(sdl2_tests)
 
 # Exits 77 when Xvfb, xdotool or ImageMagick's import is missing.
@@ -19,7 +18,7 @@ set_tests_properties(window_test_a window_test_b PROPERTIES SKIP_RETURN_CODE 77 
 # The window's picture, screenshot against the rule it is drawn by, exact on
 # every row that mixes no two page rows; resized and fullscreen too.
 add_executable(window_picture_probe ${CMAKE_CURRENT_LIST_DIR}/window_picture_probe.cpp)
-target_link_libraries(window_picture_probe PRIVATE display_sdl2)
+target_link_libraries(window_picture_probe PRIVATE platform_sdl2)
 add_test(NAME window_picture
   COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/window_picture_test.sh $<TARGET_FILE:window_picture_probe>)
 set_tests_properties(window_picture PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 90)
@@ -49,16 +48,16 @@ add_test(NAME no_display COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/no_display_test.
 
 # Real X key events against the texts a program reads (key_probe prints them).
 add_executable(key_probe ${CMAKE_CURRENT_LIST_DIR}/key_probe.cpp)
-target_link_libraries(key_probe PRIVATE display_sdl2)
+target_link_libraries(key_probe PRIVATE platform_sdl2)
 add_test(NAME window_keys COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/window_keys_test.sh $<TARGET_FILE:key_probe>)
 set_tests_properties(window_keys PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 120)
 
 # The backend's keyboard and game controller input on the dummy video driver.
 add_executable(sdl2_input_tests ${CMAKE_CURRENT_LIST_DIR}/sdl2_input_test.cpp)
-target_link_libraries(sdl2_input_tests PRIVATE display_sdl2 GTest::gtest_main)
+target_link_libraries(sdl2_input_tests PRIVATE platform_sdl2 GTest::gtest_main)
 gtest_discover_tests(sdl2_input_tests PROPERTIES TIMEOUT 60)
 
 # The backend's tick waits on scripted clocks, on SDL's dummy video driver.
 add_executable(sdl2_clock_tests ${CMAKE_CURRENT_LIST_DIR}/sdl2_clock_test.cpp)
-target_link_libraries(sdl2_clock_tests PRIVATE display_sdl2 GTest::gtest_main)
+target_link_libraries(sdl2_clock_tests PRIVATE platform_sdl2 GTest::gtest_main)
 gtest_discover_tests(sdl2_clock_tests PROPERTIES TIMEOUT 60)

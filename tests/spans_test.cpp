@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <memory>
 
-#include "test_backend.h"
+#include "tests/test_backend.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include <utility>
 #include <vector>
 
-#include "demo_a.h"
-#include "test_backend.h"
+#include "demo_a/demo_a.h"
+#include "tests/test_backend.h"
 
 namespace {
 

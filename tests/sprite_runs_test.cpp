@@ -5,9 +5,9 @@
 #include <cmath>
 #include <memory>
 
-#include "demo_a.h"
-#include "demo_b.h"
-#include "test_backend.h"
+#include "demo_a/demo_a.h"
+#include "demo_b/demo_b.h"
+#include "tests/test_backend.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // The data texts and their reader.
 #include <gtest/gtest.h>
 
-#include "stripe_data.h"
+#include "common/stripe_data.h"
 
 TEST(StripeData, BothTextsFillThePatternInRunsOfEight) {
     const struct {

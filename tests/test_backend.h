@@ -2,8 +2,8 @@
 // waits, and nothing shown.
 #pragma once
 
-#include "backend.h"
-#include "display.h"
+#include "display/backend.h"
+#include "display/display.h"
 
 class test_backend : public backend {
 public:

@@ -1,7 +1,7 @@
 // The text screen: cursor movement, tabs, wrapping and scrolling.
 #include <gtest/gtest.h>
 
-#include "test_backend.h"
+#include "tests/test_backend.h"
 
 namespace {
 

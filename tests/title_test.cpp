@@ -4,11 +4,25 @@
 #include <cstdlib>
 #include <vector>
 
-#include "headless_backend.h"
-#include "title_screen.h"
+#include "common/title_screen.h"
+#include "platform/headless/headless_backend.h"
+
+namespace {
+
+// Notes the text screen as it stood when the program first polled the keyboard.
+class first_poll_backend : public headless_backend {
+public:
+    first_poll_backend() : headless_backend(0) {}
+    void poll_events(display& d) override {
+        if (!first_poll_text) first_poll_text = text_screen_lines(d);
+    }
+    std::optional<std::string> first_poll_text;
+};
+
+} // namespace
 
 TEST(TitleScreen, TextsStandAtTheirCellsAndOnlySpaceLeaves) {
-    headless_backend platform(0);
+    first_poll_backend platform;
     display d(platform);
     const std::string before[] = {"a", std::string("\0\x48", 2), "\x1b", "\r", " ", "6", "8"};
     for (const std::string& k : before) push_key(d, k);

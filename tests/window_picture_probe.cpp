@@ -13,36 +13,40 @@
 #include <string>
 #include <vector>
 
-#include "backend_math.h"
-#include "display.h"
-#include "sdl2_backend.h"
+#include "common/run.h"
+#include "display/display.h"
+#include "platform/sdl2/backend_math.h"
+#include "platform/sdl2/sdl2_backend.h"
 
 namespace {
 
 // Every colour beside every other, in runs of uneven lengths on uneven rows.
 int pattern_colour(int x, int y) { return (x / (1 + y % 5) + y / 3) % 16; }
 
+// A program that shows the pattern until Escape or the close button.
+struct pattern_program {
+    static constexpr const char* name = "window_picture_probe";
+    explicit pattern_program(display& d) : screen(d) {}
+    display& screen;
+};
+
+void start_demo(pattern_program& p) {
+    display& d = p.screen;
+    set_graphics_mode(d);
+    select_pages(d, 1, 0);
+    for (int y = 0; y < page_height; ++y)
+        for (int x = 0; x < page_width; ++x) set_pixel(d, x, y, pattern_colour(x, y));
+    select_pages(d, 0, 1);
+}
+
+void run_pass(pattern_program& p) {
+    wait_seconds(p.screen, 0.03f);
+    if (poll_key(p.screen) == escape_key) end_program(p.screen);
+}
+
 int show() {
-    sdl2_backend window("window_picture_probe");
-    std::string error;
-    if (!window.open(error)) {
-        std::fprintf(stderr, "window_picture_probe: %s\n", error.c_str());
-        return 1;
-    }
-    display d(window);
-    try {
-        set_graphics_mode(d);
-        select_pages(d, 1, 0);
-        for (int y = 0; y < page_height; ++y)
-            for (int x = 0; x < page_width; ++x) set_pixel(d, x, y, pattern_colour(x, y));
-        select_pages(d, 0, 1);
-        for (;;) {
-            wait_seconds(d, 0.03f);
-            if (poll_key(d) == escape_key) end_program(d);
-        }
-    } catch (const program_ended&) {
-    }
-    return 0;
+    sdl2_backend window(pattern_program::name);
+    return run_program<pattern_program>(window);
 }
 
 int check(const char* file) {

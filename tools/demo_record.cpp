@@ -17,18 +17,19 @@
 #include <string>
 #include <vector>
 
-#include "demo_a.h"
-#include "demo_b.h"
-#include "gif_file.h"
-#include "headless_backend.h"
-#include "recording_backend.h"
-#include "replay_line.h"
-#include "sdl2_backend.h"
-#include "pass_invariants.h"
-#include "png_file.h"
-#include "printable.h"
-#include "record_options.h"
-#include "safe_file.h"
+#include "common/run.h"
+#include "demo_a/demo_a.h"
+#include "demo_b/demo_b.h"
+#include "tools/gif_file.h"
+#include "tools/scripted_backend.h"
+#include "tools/recording_backend.h"
+#include "tools/replay_line.h"
+#include "platform/sdl2/sdl2_backend.h"
+#include "tools/pass_invariants.h"
+#include "tools/png_file.h"
+#include "display/printable.h"
+#include "tools/record_options.h"
+#include "tools/safe_file.h"
 
 namespace {
 
@@ -61,17 +62,6 @@ void catch_stop_signals() {
 // blinks twice as fast (cursor_blink_ms).
 constexpr int title_blinks = 4;
 constexpr double cursor_blink_seconds = 0.27;
-
-// A demo as the recorder drives it: start-up, one pass at a time, and the
-// state the trace shows after a pass.
-class recorded_program {
-public:
-    virtual ~recorded_program() = default;
-    virtual void start() = 0;
-    virtual void run_pass() = 0;
-    virtual void append_state(std::string& line) const = 0;
-    virtual std::string broken_invariant() const = 0;
-};
 
 void append_number(std::string& line, const char* name, float value) {
     line += ",\"";
@@ -112,36 +102,42 @@ void append_shared_state(std::string& line, const Program& p) {
     append_number(line, "stripe_start", p.band.stripe_start);
 }
 
-class recorded_demo_a : public recorded_program {
-public:
-    explicit recorded_demo_a(display& d) : program_(d) {}
-    void start() override { start_demo_a(program_); }
-    void run_pass() override { run_frame(program_); }
-    std::string broken_invariant() const override { return ::broken_invariant(program_); }
-    void append_state(std::string& line) const override {
-        append_shared_state(line, program_);
-    }
+// The fields only demo_b traces.
+void append_own_state(std::string&, const demo_a&) {}
+void append_own_state(std::string& line, const demo_b& p) {
+    append_text(line, "held_key", p.held_key);
+    append_number(line, "shown_frame", p.shown_frame);
+    append_number(line, "last_frame", p.last_frame);
+    append_number(line, "step_phase", p.step_phase);
+}
 
-private:
-    demo_a program_;
+// A demo as the recorder drives it: start-up, one pass at a time, and the
+// state the trace shows after a pass.
+class recorded_program {
+public:
+    virtual ~recorded_program() = default;
+    virtual display& screen() = 0;
+    virtual void start() = 0;
+    virtual void run_pass() = 0;
+    virtual void append_state(std::string& line) const = 0;
+    virtual std::string broken_invariant() const = 0;
 };
 
-class recorded_demo_b : public recorded_program {
+template <class Program>
+class recorded : public recorded_program {
 public:
-    explicit recorded_demo_b(display& d) : program_(d) {}
-    void start() override { start_demo_b(program_); }
-    void run_pass() override { ::run_pass(program_); }
-    std::string broken_invariant() const override { return ::broken_invariant(program_); }
+    explicit recorded(backend& platform) : session_(platform) {}
+    display& screen() override { return session_.screen; }
+    void start() override { start_demo(session_.program); }
+    void run_pass() override { ::run_pass(session_.program); }
+    std::string broken_invariant() const override { return ::broken_invariant(session_.program); }
     void append_state(std::string& line) const override {
-        append_shared_state(line, program_);
-        append_text(line, "held_key", program_.held_key);
-        append_number(line, "shown_frame", program_.shown_frame);
-        append_number(line, "last_frame", program_.last_frame);
-        append_number(line, "step_phase", program_.step_phase);
+        append_shared_state(line, session_.program);
+        append_own_state(line, session_.program);
     }
 
 private:
-    demo_b program_;
+    program_session<Program> session_;
 };
 
 // Makes the folder if it is missing, takes it for this run alone (the lock
@@ -275,23 +271,23 @@ int main(int argc, char** argv) {
 
     // Headless, time passes only in the waits; in the window it is the real
     // clock, moved to --clock if given.
-    std::unique_ptr<headless_backend> virtual_clock;
+    std::unique_ptr<scripted_backend> virtual_clock;
     backend* inner = window.get();
     if (!window) {
         virtual_clock =
-            std::make_unique<headless_backend>(options.clock_ticks ? *options.clock_ticks : local_tick_count());
+            std::make_unique<scripted_backend>(options.clock_ticks ? *options.clock_ticks : local_tick_count());
         virtual_clock->keys_during_passes = options.keys.during_passes;
         inner = virtual_clock.get();
     }
     recording_backend platform(*inner, window ? options.clock_ticks : std::nullopt);
-    display d(platform);
-    if (!window)
-        for (const std::string& key : options.keys.type_ahead) push_key(d, key);
     std::unique_ptr<recorded_program> program;
     if (options.demo == 'b')
-        program = std::make_unique<recorded_demo_b>(d);
+        program = std::make_unique<recorded<demo_b>>(platform);
     else
-        program = std::make_unique<recorded_demo_a>(d);
+        program = std::make_unique<recorded<demo_a>>(platform);
+    display& d = program->screen();
+    if (!window)
+        for (const std::string& key : options.keys.type_ahead) push_key(d, key);
 
     const std::string dir = options.out_dir.value_or("");
     const bool whole_run = options.from_pass == 0;

@@ -1,4 +1,5 @@
-#include "gif_file.h"
+#include "display/backend.h"
+#include "tools/gif_file.h"
 
 #include <gif_lib.h>
 

@@ -12,8 +12,8 @@
 #include <thread>
 #include <vector>
 
-#include "display.h"
-#include "safe_file.h"
+#include "display/display.h"
+#include "tools/safe_file.h"
 
 struct GifFileType;
 

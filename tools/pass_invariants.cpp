@@ -1,4 +1,4 @@
-#include "pass_invariants.h"
+#include "tools/pass_invariants.h"
 
 #include <cmath>
 #include <cstdio>

@@ -6,8 +6,8 @@
 
 #include <string>
 
-#include "demo_a.h"
-#include "demo_b.h"
+#include "demo_a/demo_a.h"
+#include "demo_b/demo_b.h"
 
 // "" when everything holds, else a one-line account of the first that does not.
 std::string broken_invariant(const demo_a& p);

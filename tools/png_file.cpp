@@ -1,4 +1,5 @@
-#include "png_file.h"
+#include "display/backend.h"
+#include "tools/png_file.h"
 
 #include <png.h>
 
@@ -6,7 +7,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "safe_file.h"
+#include "tools/safe_file.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "display.h"
+#include "display/display.h"
 
 // Writes through safe_file, so a failed write leaves no half-written picture
 // under the final name. Returns false with a one-line reason.

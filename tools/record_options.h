@@ -7,8 +7,8 @@
 #include <string_view>
 #include <vector>
 
-#include "headless_backend.h"
-#include "key_script.h"
+#include "display/display.h"
+#include "platform/keyboard/key_script.h"
 
 // A GIF frame size: 640 columns repeated width / 640 times, rows spread
 // evenly over height.

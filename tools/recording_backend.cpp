@@ -1,4 +1,4 @@
-#include "recording_backend.h"
+#include "tools/recording_backend.h"
 
 #include <algorithm>
 

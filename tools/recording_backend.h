@@ -8,9 +8,9 @@
 #include <optional>
 #include <string>
 
-#include "backend.h"
-#include "display.h"
-#include "key_script.h"
+#include "display/backend.h"
+#include "display/display.h"
+#include "platform/keyboard/key_script.h"
 
 class recording_backend : public backend {
   public:

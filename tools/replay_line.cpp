@@ -1,4 +1,4 @@
-#include "replay_line.h"
+#include "tools/replay_line.h"
 
 std::string shell_quoted(std::string_view text) {
     const bool plain = !text.empty() && text.find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ"

@@ -1,4 +1,4 @@
-#include "safe_file.h"
+#include "tools/safe_file.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

@@ -3,10 +3,9 @@
 add_executable(web_backend_tests
   ${CMAKE_CURRENT_LIST_DIR}/tests/web_backend_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/tests/web_run_test.cpp
-  ${PROJECT_SOURCE_DIR}/display/backends/web/web_key_map.cpp
-  ${PROJECT_SOURCE_DIR}/display/backends/web/web_run.cpp)
-target_include_directories(web_backend_tests PRIVATE ${PROJECT_SOURCE_DIR}/display/backends/web ${PROJECT_SOURCE_DIR}/tests)
-target_link_libraries(web_backend_tests PRIVATE display display_sdl2 record_options GTest::gtest_main)
+  ${PROJECT_SOURCE_DIR}/platform/web/web_key_map.cpp
+  ${PROJECT_SOURCE_DIR}/platform/web/web_run.cpp)
+target_link_libraries(web_backend_tests PRIVATE display platform_sdl2 record_options GTest::gtest_main)
 gtest_discover_tests(web_backend_tests)
 
 # Builds the pages into the build tree and runs them in Chromium; exits 77

@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "key_map.h"
-#include "test_backend.h"
-#include "web_clock.h"
-#include "web_key_map.h"
+#include "platform/sdl2/key_map.h"
+#include "tests/test_backend.h"
+#include "platform/web/web_clock.h"
+#include "platform/web/web_key_map.h"
 
 namespace {
 

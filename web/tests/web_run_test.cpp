@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "display.h"
-#include "headless_backend.h"
-#include "record_options.h"
-#include "web_run.h"
+#include "display/display.h"
+#include "tools/scripted_backend.h"
+#include "tools/record_options.h"
+#include "platform/web/web_run.h"
 
 namespace {
 
@@ -174,7 +174,7 @@ TEST(WebRunLog, TheRecorderReadsTheKeysInTheSamePasses) {
     std::string error;
     key_script script;
     ASSERT_TRUE(parse_key_script(run.log.script(), script, error)) << error;
-    headless_backend replay(0);
+    scripted_backend replay(0);
     replay.keys_during_passes = script.during_passes;
     display d(replay);
     for (const std::string& key : script.type_ahead)

@@ -1,0 +1,41 @@
+// The SDL2 backend's arithmetic, apart from SDL so tests reach it without a
+// window: the window size and the tick clock, with the letterbox and the
+// spread that the web page shares.
+#pragma once
+
+#include <array>
+
+#include "display/backend.h"
+#include "display/display.h"
+#include "platform/spread/spread_math.h"
+
+namespace sdl2_math {
+
+using spread_math::area;
+using spread_math::extent;
+using spread_math::full_share;
+using spread_math::letterbox;
+using spread_math::mix_pixels;
+using spread_math::spread_at;
+using spread_math::spread_entry;
+
+constexpr std::array<extent, 6> window_sizes{
+    {{640, 480}, {960, 720}, {1280, 960}, {1600, 1200}, {1920, 1440}, {2560, 1920}}};
+constexpr extent fallback_window_size{1280, 960};
+
+// The largest 4:3 size that fits the usable desktop; the smallest when none
+// does.
+inline extent default_window_size(extent usable) {
+    extent best = window_sizes.front();
+    for (const extent e : window_sizes)
+        if (e.w <= usable.w && e.h <= usable.h) best = e;
+    return best;
+}
+
+// How long until the count has changed n times (n >= 1): to the next
+// boundary as the core's tick clock places it, then whole ticks.
+inline double seconds_until_ticks(double seconds_since_midnight, int n) {
+    return read_tick_clock(seconds_since_midnight).seconds_to_next + (n - 1) / ticks_per_second;
+}
+
+} // namespace sdl2_math

@@ -1,0 +1,78 @@
+// The page spread over a screen of 32-bit pixels at 4:3, by a table of source
+// rows and one of source columns made again whenever the screen's size
+// changes. The window draws into its own surface with it, the web page into
+// the pixels it puts on its canvas.
+//
+// The rule, for a letterbox of W x H pixels: output column x takes page
+// columns spread_at(x, W, 640), output row y page rows spread_at(y, H, 350)
+// (spread_math.h). Where the letterbox is a whole multiple of the page, as
+// 1280 columns are, columns are copies and nothing is mixed; a row that a page
+// row boundary crosses mixes the two rows, columns first, then rows, each with
+// mix_pixels. Every other row is its page row, exactly.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "display/display.h"
+#include "platform/spread/spread_math.h"
+
+// A screen's pixels: 32 bits each, one byte a channel, pitch bytes a row.
+struct spread_target {
+    void* pixels = nullptr;
+    int w = 0;
+    int h = 0;
+    std::size_t pitch = 0;
+};
+
+class page_spreader {
+public:
+    // Makes the tables for a screen of w x h whose pixels hold the 16 colours
+    // as palette has them.
+    void lay_out(int w, int h, const std::array<std::uint32_t, 16>& palette);
+    int width() const { return w_; }
+    int height() const { return h_; }
+    // Where the page stands on the screen; the rest is the bars.
+    spread_math::area box() const { return box_; }
+
+    // Draws the page rows of picture that differ from those last drawn, or
+    // all of them when everything is set, into the letterbox of the target
+    // (of the laid-out size). Returns the part of the target that changed,
+    // empty (w == 0) when nothing did. The bars are the caller's.
+    spread_math::area draw(const page& picture, bool everything, const spread_target& target);
+
+    // The screen pixels that the page rectangle (x, y, w, h) reaches.
+    spread_math::area reach(int x, int y, int w, int h) const;
+    // The screen pixels in the rectangle r (inside the letterbox) as picture
+    // makes them, row after row into out (r.w * r.h pixels): the same values
+    // that draw gives there.
+    void draw_part(const page& picture, spread_math::area r, std::uint32_t* out) const;
+
+    // The picture last drawn.
+    const page& shown() const { return *shown_; }
+
+private:
+    const std::uint32_t* expanded_line(const page& picture, int row);
+
+    int w_ = 0, h_ = 0;
+    spread_math::area box_{};
+    int columns_per_page_column_ = 0; // 0 when the letterbox is not a whole multiple
+    std::array<std::uint32_t, 16> palette_{};
+    std::vector<spread_math::spread_entry> rows_, columns_;
+    std::vector<std::uint8_t> row_mix_, column_mix_; // each entry's table in mixes_
+    // mixes_[t][a * 16 + b]: colours a and b mixed by table t's share; table
+    // 0 has share 0, so it is colour a alone.
+    std::vector<std::array<std::uint32_t, 256>> mixes_;
+
+    // Two page rows spread over the letterbox's columns, for mixed rows when
+    // the columns are not whole multiples.
+    std::vector<std::uint32_t> lines_;
+    std::array<int, 2> line_rows_{-1, -1};
+    int line_next_ = 0;
+
+    std::unique_ptr<page> shown_ = std::make_unique<page>();
+    std::array<bool, page_height> row_changed_{};
+};
