@@ -1,0 +1,141 @@
+// The screen: the canvas that shows the 640 x 350 picture at 4:3, the rows
+// the program hands over, the picture it last showed (made when asked for),
+// the text cursor's blinking cell laid over the canvas, the layout that fits
+// the canvas to the window beside the touch controls, and fullscreen.
+// Needs demoPage.blinkingPicture (cursor_picture.js) and, when called,
+// demoPage.input.touch (input.js); once markRuntimeReady has been called
+// (demo_page.js does it), the program's Module._page_redraw and
+// Module._page_picture.
+'use strict';
+
+var demoPage = window.demoPage || {};
+
+demoPage.screen = (function (page) {
+  const width = 640;
+  const height = 350;
+
+  const body = document.body;
+  const screen = document.getElementById('screen');
+  const screenContext = screen.getContext('2d', { alpha: false });
+  const side = document.getElementById('side');
+  const notice = document.getElementById('notice');
+
+  // The program spreads the screen over the canvas's own pixels as the
+  // window does and hands over the rows that changed; the page puts them.
+  // One ImageData over the program's pixels, made again only when the
+  // program's memory is replaced (it grew), or the pixels moved or resized.
+  let image = null;
+  let imageAt = -1;
+  let pictureStale = true;
+  // The program's exports answer once its runtime is up.
+  let runtimeReady = false;
+  function show(buffer, at, w, h, x, y, rw, rh) {
+    if (!image || imageAt !== at || image.data.buffer !== buffer || image.width !== w || image.height !== h) {
+      image = new ImageData(new Uint8ClampedArray(buffer, at, w * h * 4), w, h);
+      imageAt = at;
+    }
+    // A canvas resized since the program drew is drawn again by redraw.
+    if (w === screen.width && h === screen.height) screenContext.putImageData(image, 0, 0, x, y, rw, rh);
+    pictureStale = true;
+  }
+
+  // What the program last showed, one canvas pixel per screen pixel, made
+  // when it is asked for.
+  const picture = document.createElement('canvas');
+  picture.width = width;
+  picture.height = height;
+  const pictureContext = picture.getContext('2d', { alpha: false });
+  let pictureImage = null;
+  function putPicture(buffer, at) {
+    if (!pictureImage || pictureImage.data.buffer !== buffer || pictureImage.data.byteOffset !== at)
+      pictureImage = new ImageData(new Uint8ClampedArray(buffer, at, width * height * 4), width, height);
+    pictureContext.putImageData(pictureImage, 0, 0);
+    pictureStale = false;
+  }
+  function shownPicture() {
+    if (pictureStale && runtimeReady) Module._page_picture();
+    return picture;
+  }
+
+  // The text cursor blinks by itself, as the PC's did: its cell, as the
+  // screen shows it with the cursor in, is an animated picture laid over the
+  // screen, on for the program's half period and clear as long. The browser
+  // runs it, so the program sleeps through the blinks and no canvas is drawn.
+  const cursor = document.createElement('img');
+  cursor.id = 'cursor';
+  cursor.alt = '';
+  cursor.style.cssText = 'position: fixed; pointer-events: none; visibility: hidden;';
+  document.body.appendChild(cursor);
+  let cursorAt = null;
+  function setCursorCell(pixels, x, y, w, h, halfPeriodMs) {
+    const previous = cursor.src;
+    const png = page.blinkingPicture(pixels, w, h, halfPeriodMs);
+    cursor.src = URL.createObjectURL(new Blob([png], { type: 'image/png' }));
+    if (previous) URL.revokeObjectURL(previous);
+    cursorAt = { x, y, w, h };
+    placeCursor();
+  }
+  function placeCursor() {
+    if (!cursorAt) return;
+    const ratio = window.devicePixelRatio || 1;
+    const box = screen.getBoundingClientRect();
+    cursor.style.left = box.left + cursorAt.x / ratio + 'px';
+    cursor.style.top = box.top + cursorAt.y / ratio + 'px';
+    cursor.style.width = cursorAt.w / ratio + 'px';
+    cursor.style.height = cursorAt.h / ratio + 'px';
+  }
+  // Shown while the text screen is.
+  function showCursor(on) {
+    cursor.style.visibility = on ? 'visible' : 'hidden';
+  }
+
+  // The largest 4:3 box the window holds beside the touch controls, at the
+  // device's own pixels.
+  function layout() {
+    const touch = page.input.touch;
+    const portrait = window.innerHeight > window.innerWidth;
+    body.classList.toggle('touch', touch);
+    body.classList.toggle('portrait', portrait);
+    body.classList.toggle('landscape', !portrait);
+    let w = window.innerWidth;
+    let h = window.innerHeight;
+    // A line about the address's values stands above the screen, not on it.
+    const said = notice.hidden ? 0 : notice.offsetHeight;
+    h -= said;
+    screen.style.marginTop = said + 'px';
+    if (touch && portrait) h -= side.offsetHeight;
+    else if (touch) w -= side.offsetWidth;
+    w = Math.max(1, w);
+    h = Math.max(1, h);
+    if (w * 3 > h * 4) w = Math.round((h * 4) / 3);
+    else h = Math.round((w * 3) / 4);
+    screen.style.width = w + 'px';
+    screen.style.height = h + 'px';
+    const ratio = window.devicePixelRatio || 1;
+    screen.width = Math.max(1, Math.round(w * ratio));
+    screen.height = Math.max(1, Math.round(h * ratio));
+    // A canvas given a new size is blank until the program draws it again.
+    if (runtimeReady) Module._page_redraw();
+    placeCursor();
+  }
+  window.addEventListener('resize', layout);
+
+  function toggleFullscreen() {
+    if (document.fullscreenElement) document.exitFullscreen();
+    else if (document.documentElement.requestFullscreen) document.documentElement.requestFullscreen();
+  }
+
+  return {
+    show,
+    size: () => [screen.width, screen.height],
+    putPicture,
+    shownPicture,
+    setCursorCell,
+    showCursor,
+    layout,
+    toggleFullscreen,
+    markRuntimeReady: () => {
+      runtimeReady = true;
+    },
+  };
+})(demoPage);
