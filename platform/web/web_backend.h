@@ -1,7 +1,8 @@
 // A backend for a web page, built with Emscripten: the page's canvas shows
 // the screen, its key presses and releases are the keyboard and the
-// browser's local time is the tick clock. Waits sleep through Asyncify, so the page stays live
-// while the program waits or polls. The page side is web/demo_page.js.
+// browser's local time is the tick clock. Waits sleep through Asyncify, so
+// the page stays live while the program waits or polls. The page side is
+// web/demo_page.js and its parts in web/page/.
 #pragma once
 
 #include <array>

@@ -10,7 +10,7 @@
 
 struct display;
 
-// One record of the page's key queue (web/demo_page.js).
+// One record of the page's key queue (web/page/input.js).
 struct browser_key {
     bool down = true;       // type: "down" or "up"
     std::string_view code;  // KeyboardEvent.code: the physical key, such as "Numpad6"

@@ -3,7 +3,7 @@
 // browser_test.sh sets SITE_DIR, DEMO_RECORD and CHROMIUM.
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
-import { mkdtempSync, readFileSync, rmSync } from 'node:fs';
+import { mkdtempSync, readdirSync, readFileSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
@@ -164,7 +164,8 @@ describe('the web pages', () => {
 
   test('each demo downloads less than 100 KB gzipped', () => {
     for (const demo of demos) {
-      const files = [`${demo.name}.html`, 'demo_page.js', `${demo.name}.js`, `${demo.name}.wasm`];
+      const scripts = readdirSync(join(siteDir, 'page')).map((f) => `page/${f}`);
+      const files = [`${demo.name}.html`, 'demo_page.js', ...scripts, `${demo.name}.js`, `${demo.name}.wasm`];
       const total = files.reduce((sum, f) => sum + gzipSync(readFileSync(join(siteDir, f)), { level: 9 }).length, 0);
       assert.ok(total < 100 * 1024, `${demo.name} is ${total} bytes gzipped`);
     }
