@@ -20,5 +20,5 @@ scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 export HOME=$scratch XDG_CONFIG_HOME=$scratch/config XDG_CACHE_HOME=$scratch/cache
 # The blink page blinks as the text cursor does.
-blink_ms=$(sed -n 's/^constexpr int cursor_blink_ms = \([0-9]*\);.*/\1/p' "$root/display/display.h")
+blink_ms=$(sed -n 's/^constexpr int cursor_blink_ms = \([0-9]*\);.*/\1/p' "$root/display/backend.h")
 CURSOR_BLINK_MS=${blink_ms:-133} CLOCK_TICKS=$(getconf CLK_TCK) node "$root/bench/web_idle.mjs" "$site" "$chromium" "$seconds" "$rounds"
