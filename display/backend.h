@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstdint>
+#include <stdexcept>
 #include <string>
 
 #include "display/display.h"
@@ -34,6 +35,13 @@ public:
     // meanwhile. The wait must neither hang nor spin when the count wraps at
     // midnight or the wall clock jumps.
     virtual void wait_ticks(display& d, int n) = 0;
+};
+
+// Thrown by a backend whose screen has gone away under it (a lost connection
+// to the display server): the run cannot go on, and its caller may still keep
+// what the passes before it made. what() names the display.
+struct display_lost : std::runtime_error {
+    using std::runtime_error::runtime_error;
 };
 
 // Keys: a key typed into a full buffer (key_buffer_size keys) is dropped.
