@@ -25,6 +25,7 @@
 #include "platform/headless/headless_backend.h"
 #include "tools/scripted_backend.h"
 #include "platform/sdl2/sdl2_presenter.h"
+#include "tests/reference/plain_blit.h"
 
 namespace {
 
@@ -233,11 +234,8 @@ void BM_sprite_clipped(benchmark::State& s) {
     });
 }
 void BM_sprite_entry_by_entry(benchmark::State& s) {
-    // A position that is not whole takes the blit the runs replace.
-    run_sprite(s, [](demo_a& p) {
-        p.sprite_x = 267.25f, p.sprite_y = 110;
-        draw_sprite(p);
-    });
+    // The blit the runs replace, the tests' reference, where the unclipped one draws.
+    run_sprite(s, [](demo_a& p) { plain_blit(p.screen, p.sprite_image, 267, 110); });
 }
 
 // The window's present into a surface of the default window size, in the

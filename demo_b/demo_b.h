@@ -59,7 +59,8 @@ void draw_frame_art(demo_b& p, int step);
 // frame.
 void capture_frame(demo_b& p, int frame, int left);
 // Draws the frame with its top-left pixel at (x, y), skipping colour 0 and
-// whatever falls off the page.
+// whatever falls off the page; a frame number that does not round to 0 to 3
+// draws nothing.
 void draw_sprite_frame(demo_b& p, float frame, float x, float y);
 // Reads at most one key, ends the program on Escape, moves the sprite for the
 // key in effect and sets shown_frame.
