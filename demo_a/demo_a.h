@@ -4,12 +4,16 @@
 
 #include <array>
 #include <string>
+#include <string_view>
 
 #include "common/band.h"
 #include "display/display.h"
 #include "common/particles.h"
 #include "common/sprite_runs.h"
 #include "common/stripe_data.h"
+
+// The stripe colours as data text (stripe_colours.cpp).
+extern const std::string_view demo_a_data_text;
 
 constexpr int sprite_width = 106;
 constexpr int sprite_height = 87;

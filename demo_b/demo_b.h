@@ -5,12 +5,16 @@
 
 #include <array>
 #include <string>
+#include <string_view>
 
 #include "common/band.h"
 #include "display/display.h"
 #include "common/particles.h"
 #include "common/sprite_runs.h"
 #include "common/stripe_data.h"
+
+// The stripe colours as data text (stripe_colours.cpp).
+extern const std::string_view demo_b_data_text;
 
 constexpr int frame_count = 4;
 constexpr int frame_width = 26;
