@@ -25,18 +25,6 @@ public:
         runs_current_ = false;
         return entries_[i];
     }
-    auto begin() const { return entries_.begin(); }
-    auto end() const { return entries_.end(); }
-    auto begin() {
-        runs_current_ = false;
-        return entries_.begin();
-    }
-    auto end() {
-        runs_current_ = false;
-        return entries_.end();
-    }
-    static constexpr std::size_t size() { return Width; }
-    const entries& all() const { return entries_; }
 
     // Takes the runs now, as a capture does, so that no blit in the frame
     // loop has to (taking them fills vectors). Every entry other than 0 is
