@@ -1,6 +1,6 @@
 #include "common/particles.h"
 
-#include <bit>
+#include <cstring>
 
 namespace {
 
@@ -16,14 +16,21 @@ float random_whole(display& d, float range) { return floor_value(next_random(d) 
 // are 1 apart, so the sum is rounded to whole, ties to even, and its bits
 // count up from this one's as the whole number does.
 constexpr float rounding_offset = 12582912.0f;
-constexpr unsigned rounding_offset_bits = std::bit_cast<unsigned>(rounding_offset);
+
+// The bits of v, as std::bit_cast gives them; the browser build's library has
+// no bit_cast.
+unsigned bits_of(float v) {
+    unsigned u;
+    std::memcpy(&u, &v, sizeof u);
+    return u;
+}
 
 // round_to_int of v as an unsigned wherever that is 0 to 2^22 (NaN gives 0,
 // as there); any other v comes out as 2^22 or more. Float and integer
 // arithmetic with no branch and no conversion, so the loop over the field
 // compiles to a few vector operations.
 unsigned nearest(float v) {
-    return (std::bit_cast<unsigned>(v + rounding_offset) - rounding_offset_bits) & (0u - unsigned(v == v));
+    return (bits_of(v + rounding_offset) - bits_of(rounding_offset)) & (0u - unsigned(v == v));
 }
 
 // Particle k, past the last row, starts again on row 0 with a new column and
