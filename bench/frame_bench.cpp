@@ -25,6 +25,7 @@
 #include "platform/headless/headless_backend.h"
 #include "tools/scripted_backend.h"
 #include "platform/sdl2/sdl2_presenter.h"
+#include "tests/reference/plain_blit.h"
 
 namespace {
 
@@ -102,7 +103,7 @@ struct floor_work {
     std::array<int, particle_count> particles{};
 
     template <std::size_t W, std::size_t H>
-    floor_work(const std::array<std::array<float, H>, W>& image, int x, int y)
+    floor_work(const sprite_picture<W, H>& image, int x, int y)
         : sprite_w(W), sprite_h(H), sprite_x(x), sprite_y(y) {
         for (std::size_t row = 0; row < H; ++row)
             for (std::size_t column = 0; column < W; ++column) {
@@ -143,13 +144,13 @@ void floor_pass(floor_work& f) {
 
 void BM_floor_a(benchmark::State& state) {
     auto demo = std::make_unique<started_a>();
-    auto f = std::make_unique<floor_work>(demo->p.sprite_image.all(), 267, 110);
+    auto f = std::make_unique<floor_work>(demo->p.sprite_image, 267, 110);
     for (auto _ : state) floor_pass(*f);
 }
 
 void BM_floor_b(benchmark::State& state) {
     auto demo = std::make_unique<started_b>();
-    auto f = std::make_unique<floor_work>(demo->p.frame_table[0].all(), 307, 161);
+    auto f = std::make_unique<floor_work>(demo->p.frame_table[0], 307, 161);
     for (auto _ : state) floor_pass(*f);
 }
 
@@ -233,11 +234,8 @@ void BM_sprite_clipped(benchmark::State& s) {
     });
 }
 void BM_sprite_entry_by_entry(benchmark::State& s) {
-    // A position that is not whole takes the blit the runs replace.
-    run_sprite(s, [](demo_a& p) {
-        p.sprite_x = 267.25f, p.sprite_y = 110;
-        draw_sprite(p);
-    });
+    // The blit the runs replace, the tests' reference, where the unclipped one draws.
+    run_sprite(s, [](demo_a& p) { plain_blit(p.screen, p.sprite_image, 267, 110); });
 }
 
 // The window's present into a surface of the default window size, in the

@@ -10,28 +10,56 @@ constexpr float left_turn_low = 193;
 constexpr float left_turn_high = 233;
 constexpr float last_stripe = 319;
 
-// The band's values as integers, when every one is whole and small enough
-// for single precision to hold each step exactly, as the band's own steps
-// keep them: then integer steps give the same values, row for row.
-struct whole_band {
-    int toggle, stripe, left, right, step;
+// One frame's row values. Stepped on integers when every one is whole and
+// small enough for single precision to hold each step exactly, as the band's
+// own steps keep them: then integer steps give the same values, row for row.
+// Any other values are stepped as the floats they are.
+template <class T>
+struct band_rows {
+    T toggle, stripe, left, right, step;
 };
+
+int nearest(int v) { return v; }
+int nearest(float v) { return round_to_int(v); }
 
 bool is_small_whole(float v) { return std::fabs(v) <= 65536.0f && v == std::trunc(v); }
 
-bool take_whole(const stripe_band& band, whole_band& w) {
+bool take_whole(const stripe_band& band, band_rows<int>& w) {
     for (const float v : {band.row_toggle, band.row_stripe, band.row_left, band.row_right, band.row_step})
         if (!is_small_whole(v)) return false;
     w = {int(band.row_toggle), int(band.row_stripe), int(band.row_left), int(band.row_right), int(band.row_step)};
     return w.stripe >= 0 && w.stripe <= int(last_stripe);
 }
 
-void put_back(stripe_band& band, const whole_band& w) {
-    band.row_toggle = float(w.toggle);
-    band.row_stripe = float(w.stripe);
-    band.row_left = float(w.left);
-    band.row_right = float(w.right);
-    band.row_step = float(w.step);
+template <class T>
+void put_back(stripe_band& band, const band_rows<T>& r) {
+    band.row_toggle = float(r.toggle);
+    band.row_stripe = float(r.stripe);
+    band.row_left = float(r.left);
+    band.row_right = float(r.right);
+    band.row_step = float(r.step);
+}
+
+// The 350 rows' spans, from each row's ends and stripe as drawing them as
+// lines would round them. Both ends move one step every second row and turn
+// where the left end meets a turning value. A stripe that rounds off the
+// pattern, which only values set from outside give, draws its row in colour 0.
+template <class T>
+void step_rows(band_rows<T>& r, const std::array<int, stripe_count>& colours,
+               std::array<row_span, page_height>& spans) {
+    const T low = T(left_turn_low), high = T(left_turn_high);
+    for (row_span& span : spans) {
+        r.toggle = 1 - r.toggle;
+        const int stripe = nearest(r.stripe);
+        span = {nearest(r.left), nearest(r.right), stripe >= 0 && stripe < stripe_count ? colours[stripe] : 0};
+        if (r.toggle == 0) {
+            r.left = r.step + r.left;
+            r.right = r.step + r.right;
+            if (r.left == low || r.left == high) r.step = -r.step;
+        }
+        r.stripe = r.stripe - 1;
+        if (r.stripe < 0) r.stripe = T(last_stripe);
+    }
 }
 
 void scroll_stripes(stripe_band& band) {
@@ -59,48 +87,29 @@ void advance_band(stripe_band& band) {
     band.row_step = band.band_step;
 }
 
-void draw_band(stripe_band& band, const stripe_pattern& pattern, display& d) {
-    for (int row = 0; row < page_height; ++row) {
-        band.row_toggle = 1 - band.row_toggle;
-        draw_line(d, band.row_left, row, band.row_right, row, round_to_int(pattern[0][round_to_int(band.row_stripe)]));
-        if (band.row_toggle == 0) {
-            band.row_left = band.row_step + band.row_left;
-            band.row_right = band.row_step + band.row_right;
-            if (band.row_left == left_turn_low || band.row_left == left_turn_high) band.row_step = -band.row_step;
-        }
-        band.row_stripe = band.row_stripe - 1;
-        if (band.row_stripe < 0) band.row_stripe = last_stripe;
-    }
-    scroll_stripes(band);
-}
-
 void clear_and_draw_band(stripe_band& band, const stripe_pattern& pattern, display& d) {
-    whole_band w{};
-    // Clearing the shown page is a change the display must hear of; the frame
-    // loops clear the hidden one.
-    if (d.mode != screen_mode::graphics || d.active_page == d.visible_page || !take_whole(band, w)) {
-        clear_screen(d);
-        draw_band(band, pattern, d);
-        return;
-    }
     if (!band.rounded || std::memcmp(band.rounded_from.data(), pattern[0].data(), sizeof band.rounded_from) != 0) {
         band.rounded_from = pattern[0];
         for (int i = 0; i < stripe_count; ++i) band.rounded_colour[i] = round_to_int(pattern[0][i]);
         band.rounded = true;
     }
-    const int low = int(left_turn_low), high = int(left_turn_high);
     std::array<row_span, page_height> spans;
-    for (row_span& span : spans) {
-        w.toggle = 1 - w.toggle;
-        span = {w.left, w.right, band.rounded_colour[w.stripe]};
-        if (w.toggle == 0) {
-            w.left += w.step;
-            w.right += w.step;
-            if (w.left == low || w.left == high) w.step = -w.step;
-        }
-        if (--w.stripe < 0) w.stripe = int(last_stripe);
+    if (band_rows<int> w{}; take_whole(band, w)) {
+        step_rows(w, band.rounded_colour, spans);
+        put_back(band, w);
+    } else {
+        band_rows<float> f{band.row_toggle, band.row_stripe, band.row_left, band.row_right, band.row_step};
+        step_rows(f, band.rounded_colour, spans);
+        put_back(band, f);
     }
-    write_rows(d, spans.data(), page_height, 0);
-    put_back(band, w);
+    // The frame loops draw into the hidden page of the graphics mode. Clearing
+    // the shown page is a change the display must hear of, and outside the
+    // graphics mode clearing leaves the page, so the rows go over it as lines.
+    if (d.mode != screen_mode::graphics || d.active_page == d.visible_page) clear_screen(d);
+    if (d.mode == screen_mode::graphics)
+        write_rows(d, spans.data(), page_height, 0);
+    else
+        for (int y = 0; y < page_height; ++y)
+            draw_line(d, float(spans[y].x1), float(y), float(spans[y].x2), float(y), spans[y].colour);
     scroll_stripes(band);
 }

@@ -36,9 +36,11 @@ void start_band(stripe_band& band);
 // copies for this frame.
 void advance_band(stripe_band& band);
 
-// Draws the 350 rows into the active page, then scrolls stripe_start by two.
-void draw_band(stripe_band& band, const stripe_pattern& pattern, display& d);
-
-// clear_screen then draw_band, with the same pixels and state, on integers
-// and in one write of the page's rows (write_rows) rather than 350 lines.
+// Clears the active page and draws the 350 rows into it, each a line from the
+// row's left end to its right end in its stripe's colour. From row to row the
+// stripe index falls by one (319 after 0) and, every second row, both ends
+// move a step, turning as advance_band turns them. Then scrolls stripe_start
+// by two. The same pixels and state as clear_screen and a draw_line for each
+// row, in one write of the page's rows (write_rows); the rows are stepped on
+// integers while the values are whole, as the band's own steps keep them.
 void clear_and_draw_band(stripe_band& band, const stripe_pattern& pattern, display& d);

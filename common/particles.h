@@ -24,5 +24,6 @@ void init_particles(particle_field& field, display& d);
 
 // Moves each particle down kind + 1 rows, restarting it on row 0 with a new
 // column and kind once it passes row 349, and draws it where the active page
-// holds 0 or the free colour.
+// holds 0 or the free colour. Places and kinds round as set_pixel rounds; a
+// particle off the page, or of a kind that rounds to no colour, is not drawn.
 void step_particles(particle_field& field, display& d);

@@ -25,18 +25,6 @@ public:
         runs_current_ = false;
         return entries_[i];
     }
-    auto begin() const { return entries_.begin(); }
-    auto end() const { return entries_.end(); }
-    auto begin() {
-        runs_current_ = false;
-        return entries_.begin();
-    }
-    auto end() {
-        runs_current_ = false;
-        return entries_.end();
-    }
-    static constexpr std::size_t size() { return Width; }
-    const entries& all() const { return entries_; }
 
     // Takes the runs now, as a capture does, so that no blit in the frame
     // loop has to (taking them fills vectors). Every entry other than 0 is
@@ -56,23 +44,51 @@ public:
         runs_current_ = true;
     }
 
-    // Draws the picture with its top-left pixel at (x, y) and returns true,
-    // giving the page the entry-by-entry blit's pixels; takes the runs again
-    // first if the picture has been written since they were taken. Returns
-    // false, drawing nothing, where runs cannot give those pixels: at a
-    // position that is not a whole number (columns round together) or with an
-    // entry standing for the drawing colour.
-    bool draw(display& d, float x, float y) {
-        if (!whole(x) || !whole(y)) return false;
-        if (!runs_current_) take_runs();
-        if (holds_drawing_colour_) return false;
-        draw_pixel_runs(d, runs_, static_cast<int>(x), static_cast<int>(y));
-        return true;
+    // Draws the picture with its top-left pixel at (x, y): each entry other
+    // than 0 as set_pixel draws round_to_int of it at (x + column, y + row),
+    // whatever falls off the page skipped. Through the runs, taken again first
+    // if the picture has been written since they were taken, wherever runs
+    // give those pixels; entry by entry where they cannot.
+    void draw(display& d, float x, float y) {
+        if (whole(x) && whole(y)) {
+            if (!runs_current_) take_runs();
+            if (!holds_drawing_colour_) {
+                draw_pixel_runs(d, runs_, static_cast<int>(x), static_cast<int>(y));
+                return;
+            }
+        }
+        draw_entries(d, x, y);
     }
 
 private:
     // Within this range x + column is exact in single precision.
     static bool whole(float v) { return v >= -1e6f && v <= 1e6f && static_cast<float>(static_cast<int>(v)) == v; }
+
+    // The page column or row that set_pixel puts v on, -1 off the page (NaN
+    // included).
+    static int page_index(float v, int length) {
+        if (!(v > -1 && v < static_cast<float>(length))) return -1;
+        const int r = round_to_int(v);
+        return r >= 0 && r < length ? r : -1;
+    }
+
+    // What runs cannot give: at a position that is not whole, columns (or
+    // rows) that round to the same pixel, the later entry winning in column
+    // order; and an entry standing for the drawing colour, which takes the
+    // colour of the moment. Each coordinate is rounded once.
+    void draw_entries(display& d, float x, float y) const {
+        std::array<int, Height> rows;
+        for (std::size_t j = 0; j < Height; ++j) rows[j] = page_index(y + j, page_height);
+        for (std::size_t i = 0; i < Width; ++i) {
+            const int column = page_index(x + i, page_width);
+            if (column < 0) continue;
+            for (std::size_t j = 0; j < Height; ++j) {
+                const float c = entries_[i][j];
+                if (c != 0 && rows[j] >= 0)
+                    d.pages[d.active_page][rows[j] * page_width + column] = drawn_colour(d, round_to_int(c));
+            }
+        }
+    }
 
     entries entries_{};
     pixel_runs runs_;

@@ -1,5 +1,5 @@
-// The stripe colours each program carries as data text, and the reader that
-// takes them item by item into the stripe pattern.
+// The reader that takes a program's stripe colours, carried as data text,
+// item by item into the stripe pattern.
 #pragma once
 
 #include <array>
@@ -9,18 +9,15 @@
 
 constexpr int stripe_count = 320;
 
-// Data text: comma-separated decimal items, statements ended by a carriage
-// return, the whole text ended by the byte 26.
-extern const std::string_view demo_a_data_text;
-extern const std::string_view demo_b_data_text;
-
 // A read at the end byte, of an item that is not a number, or of one too
 // large for a single.
 struct data_error : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
-// The reading position starts at the text's first byte and never goes back.
+// Data text: comma-separated decimal items, statements ended by a carriage
+// return, the whole text ended by the byte 26. The reading position starts at
+// the text's first byte and never goes back.
 struct data_reader {
     std::string_view text;
     std::size_t position = 0;

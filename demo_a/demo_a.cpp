@@ -39,21 +39,7 @@ void capture_sprite(demo_a& p) {
     p.sprite_image.take_runs();
 }
 
-void draw_sprite(demo_a& p) {
-    if (p.sprite_image.draw(p.screen, p.sprite_x, p.sprite_y)) return;
-    // Entry by entry where the runs cannot stand in, reading without marking
-    // the runs out of date.
-    const auto& image = p.sprite_image;
-    for (int i = 0; i < sprite_width; ++i) {
-        const float x = p.sprite_x + i;
-        for (int j = 0; j < sprite_height; ++j) {
-            const float y = p.sprite_y + j;
-            const float c = image[i][j];
-            if (c != 0 && x < page_width && x > -1 && y < page_height && y > -1)
-                set_pixel(p.screen, x, y, round_to_int(c));
-        }
-    }
-}
+void draw_sprite(demo_a& p) { p.sprite_image.draw(p.screen, p.sprite_x, p.sprite_y); }
 
 void steer_sprite(demo_a& p) {
     // Tried in this order; the first entry whose key matches decides, and a

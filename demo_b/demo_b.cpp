@@ -49,21 +49,7 @@ void capture_frame(demo_b& p, int frame, int left) {
 
 void draw_sprite_frame(demo_b& p, float frame, float x, float y) {
     const int k = round_to_int(frame);
-    sprite_frame& f = p.frame_table[k];
-    if (f.draw(p.screen, x, y)) return;
-    // Entry by entry where the runs cannot stand in, reading without marking
-    // the runs out of date.
-    const sprite_frame& image = f;
-    for (int j = 0; j < frame_width; ++j) {
-        const float px = x + j;
-        for (int i = 0; i < frame_height; ++i) {
-            const float py = y + i;
-            const float c = image[j][i];
-            if (c == 0) continue;
-            if (px > -1 && px < page_width && py > -1 && py < page_height)
-                set_pixel(p.screen, px, py, round_to_int(c));
-        }
-    }
+    if (k >= 0 && k < frame_count) p.frame_table[k].draw(p.screen, x, y);
 }
 
 void steer_and_pick_frame(demo_b& p) {

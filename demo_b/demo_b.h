@@ -5,12 +5,16 @@
 
 #include <array>
 #include <string>
+#include <string_view>
 
 #include "common/band.h"
 #include "display/display.h"
 #include "common/particles.h"
 #include "common/sprite_runs.h"
 #include "common/stripe_data.h"
+
+// The stripe colours as data text (stripe_colours.cpp).
+extern const std::string_view demo_b_data_text;
 
 constexpr int frame_count = 4;
 constexpr int frame_width = 26;
@@ -59,7 +63,8 @@ void draw_frame_art(demo_b& p, int step);
 // frame.
 void capture_frame(demo_b& p, int frame, int left);
 // Draws the frame with its top-left pixel at (x, y), skipping colour 0 and
-// whatever falls off the page.
+// whatever falls off the page; a frame number that does not round to 0 to 3
+// draws nothing.
 void draw_sprite_frame(demo_b& p, float frame, float x, float y);
 // Reads at most one key, ends the program on Escape, moves the sprite for the
 // key in effect and sets shown_frame.

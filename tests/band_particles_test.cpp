@@ -1,11 +1,15 @@
-// The stripe band and the particle field, on a test page.
+// The stripe band and the particle field, on a test page, against their
+// plain forms in tests/reference.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 #include "common/band.h"
 #include "common/particles.h"
+#include "tests/reference/plain_band.h"
+#include "tests/reference/plain_particles.h"
 #include "tests/test_backend.h"
 
 namespace {
@@ -19,11 +23,17 @@ struct band_fixture {
         for (int i = 0; i < stripe_count; ++i) pattern[0][i] = static_cast<float>(1 + i % 15);
         start_band(band);
     }
+    // A frame as the programs draw it, or the plain way.
     void frame() {
         advance_band(band);
-        clear_screen(s.d);
-        draw_band(band, pattern, s.d);
+        clear_and_draw_band(band, pattern, s.d);
     }
+    void plain_frame() {
+        advance_band(band);
+        clear_screen(s.d);
+        plain_draw_band(band, pattern, s.d);
+    }
+    void frame(bool plain) { plain ? plain_frame() : frame(); }
     std::pair<int, int> ends(int row) const {
         int left = -1, right = -1;
         for (int x = 0; x < page_width; ++x)
@@ -38,42 +48,48 @@ struct band_fixture {
 } // namespace
 
 TEST(Band, FirstFrame) {
-    band_fixture f;
-    f.frame();
-    const struct {
-        int row, left, right;
-    } rows[] = {{0, 214, 427}, {1, 214, 427}, {2, 215, 428}, {3, 215, 428},
-                {38, 233, 446}, {39, 233, 446}, {40, 232, 445}, {41, 232, 445}};
-    for (const auto& r : rows) EXPECT_EQ(f.ends(r.row), std::make_pair(r.left, r.right)) << "row " << r.row;
-    EXPECT_EQ(get_pixel(f.s.d, 300, 0), 1) << "row 0 takes entry 0";
-    EXPECT_EQ(get_pixel(f.s.d, 300, 1), 1 + 319 % 15) << "row 1 takes entry 319";
-    EXPECT_EQ(get_pixel(f.s.d, 300, 320), 1) << "row 320 takes entry 0 again";
-    EXPECT_EQ(f.band.stripe_start, 319);
-    EXPECT_EQ(f.band.row_toggle, 0);
-    f.frame();
-    EXPECT_EQ(f.band.stripe_start, 317);
-    EXPECT_EQ(f.ends(0), std::make_pair(215, 428)) << "the previous zig-zag moved up two rows";
-    EXPECT_EQ(get_pixel(f.s.d, 300, 0), 1 + 319 % 15) << "the second frame starts from 319";
+    for (const bool plain : {false, true}) {
+        SCOPED_TRACE(plain ? "plain" : "as the programs draw it");
+        band_fixture f;
+        f.frame(plain);
+        const struct {
+            int row, left, right;
+        } rows[] = {{0, 214, 427}, {1, 214, 427}, {2, 215, 428}, {3, 215, 428},
+                    {38, 233, 446}, {39, 233, 446}, {40, 232, 445}, {41, 232, 445}};
+        for (const auto& r : rows) EXPECT_EQ(f.ends(r.row), std::make_pair(r.left, r.right)) << "row " << r.row;
+        EXPECT_EQ(get_pixel(f.s.d, 300, 0), 1) << "row 0 takes entry 0";
+        EXPECT_EQ(get_pixel(f.s.d, 300, 1), 1 + 319 % 15) << "row 1 takes entry 319";
+        EXPECT_EQ(get_pixel(f.s.d, 300, 320), 1) << "row 320 takes entry 0 again";
+        EXPECT_EQ(f.band.stripe_start, 319);
+        EXPECT_EQ(f.band.row_toggle, 0);
+        f.frame(plain);
+        EXPECT_EQ(f.band.stripe_start, 317);
+        EXPECT_EQ(f.ends(0), std::make_pair(215, 428)) << "the previous zig-zag moved up two rows";
+        EXPECT_EQ(get_pixel(f.s.d, 300, 0), 1 + 319 % 15) << "the second frame starts from 319";
+    }
 }
 
 TEST(Band, StaysWithinItsTurningValuesAndCoversTheMiddleColumns) {
-    band_fixture f;
-    for (int frame = 0; frame < 400; ++frame) {
-        f.frame();
-        ASSERT_EQ(f.band.band_right - f.band.band_left, 213);
-        ASSERT_GE(f.band.band_left, 193);
-        ASSERT_LE(f.band.band_left, 233);
-        ASSERT_TRUE(f.band.band_left != 193 || f.band.band_step == 1);
-        ASSERT_TRUE(f.band.band_left != 233 || f.band.band_step == -1);
-        ASSERT_TRUE(f.band.stripe_start >= 0 && f.band.stripe_start <= 319);
-        for (int row = 0; row < page_height; ++row) {
-            const auto [left, right] = f.ends(row);
-            ASSERT_EQ(right - left, 213) << "frame " << frame << " row " << row;
-            ASSERT_LE(left, 233);
-            ASSERT_GE(right, 406);
-        }
-        if (frame > 0) {
-            ASSERT_EQ(static_cast<int>(f.band.stripe_start) % 2, 1) << "odd after the first wrap";
+    for (const bool plain : {false, true}) {
+        SCOPED_TRACE(plain ? "plain" : "as the programs draw it");
+        band_fixture f;
+        for (int frame = 0; frame < 400; ++frame) {
+            f.frame(plain);
+            ASSERT_EQ(f.band.band_right - f.band.band_left, 213);
+            ASSERT_GE(f.band.band_left, 193);
+            ASSERT_LE(f.band.band_left, 233);
+            ASSERT_TRUE(f.band.band_left != 193 || f.band.band_step == 1);
+            ASSERT_TRUE(f.band.band_left != 233 || f.band.band_step == -1);
+            ASSERT_TRUE(f.band.stripe_start >= 0 && f.band.stripe_start <= 319);
+            for (int row = 0; row < page_height; ++row) {
+                const auto [left, right] = f.ends(row);
+                ASSERT_EQ(right - left, 213) << "frame " << frame << " row " << row;
+                ASSERT_LE(left, 233);
+                ASSERT_GE(right, 406);
+            }
+            if (frame > 0) {
+                ASSERT_EQ(static_cast<int>(f.band.stripe_start) % 2, 1) << "odd after the first wrap";
+            }
         }
     }
 }
@@ -81,7 +97,10 @@ TEST(Band, StaysWithinItsTurningValuesAndCoversTheMiddleColumns) {
 TEST(Band, ClearAndDrawGivesThePixelsAndStateOfClearingThenDrawing) {
     // Start states: the programs' own, a band pushed past either side of the
     // page, ends the wrong way round, a stripe entry of -1 (the drawing
-    // colour), and values that are not whole, which take the general path.
+    // colour), values that are not whole (stepped as floats), and stripes that
+    // round off the pattern. Each drawn into the hidden page, as the programs
+    // do, into the shown one, and in the text mode, whose clearing leaves the
+    // page.
     const struct {
         const char* what;
         float left, right, step, stripe, toggle, entry0;
@@ -93,44 +112,57 @@ TEST(Band, ClearAndDrawGivesThePixelsAndStateOfClearingThenDrawing) {
         {"ends swapped", 426, 213, 1, 0, 0, 5},
         {"drawing colour entry", 213, 426, 1, 0, 0, -1},
         {"not whole", 213.5f, 426, 1, 0, 0, 6},
+        {"ends that round", 213.3f, 426.7f, 1, 0, 0, 6},
+        {"stripe not whole", 213, 426, 1, 10.5f, 0, 6},
+        {"toggle not whole", 213, 426, 1, 0, 0.5f, 6},
         {"huge", 1e9f, 2e9f, 1, 0, 0, 7},
+        {"stripe past the pattern", 213, 426, 1, 400, 0, 8},
+        {"stripe rounding past it", 213, 426, 1, 319.6f, 0, 8},
+        {"stripe below it", 213, 426, 1, -3, 0, 8},
+        {"stripe NaN", 213, 426, 1, std::nanf(""), 0, 8},
     };
-    for (const auto& c : cases) {
-        band_fixture general, fast;
-        for (band_fixture* f : {&general, &fast}) {
-            f->pattern[0][0] = c.entry0;
-            f->band.band_left = c.left;
-            f->band.band_right = c.right;
-            f->band.band_step = c.step;
-            f->band.stripe_start = c.stripe;
-            f->band.row_toggle = c.toggle;
-            set_colour(f->s.d, 12);
-            select_pages(f->s.d, 1, 0); // draw into the hidden page, as the programs do
-            set_colour(f->s.d, 12);
+    enum class target { hidden_page, shown_page, text_mode };
+    const char* const target_names[] = {"into the hidden page", "into the shown page", "in the text mode"};
+    for (const auto& c : cases)
+        for (const target t : {target::hidden_page, target::shown_page, target::text_mode}) {
+            SCOPED_TRACE(testing::Message() << c.what << ", " << target_names[int(t)]);
+            band_fixture plain, fast;
+            for (band_fixture* f : {&plain, &fast}) {
+                f->pattern[0][0] = c.entry0;
+                f->band.band_left = c.left;
+                f->band.band_right = c.right;
+                f->band.band_step = c.step;
+                f->band.stripe_start = c.stripe;
+                f->band.row_toggle = c.toggle;
+                if (t == target::hidden_page) select_pages(f->s.d, 1, 0);
+                if (t == target::text_mode) f->s.d.mode = screen_mode::text;
+                set_colour(f->s.d, 12);
+            }
+            // Past a whole cycle of the stripes (160 frames) and two of the ends.
+            for (int frame = 0; frame < 170; ++frame) {
+                // A pattern changed between frames shows at once.
+                if (frame == 45)
+                    for (band_fixture* f : {&plain, &fast})
+                        for (int i = 0; i < stripe_count; i += 3) f->pattern[0][i] = static_cast<float>(15 - i % 16);
+                // Litter the page, as the previous frame's sprite and particles do.
+                for (band_fixture* f : {&plain, &fast})
+                    for (int i = 0; i < 50; ++i)
+                        set_pixel(f->s.d, (i * 97 + frame) % page_width, (i * 31) % page_height, 9);
+                plain.plain_frame();
+                fast.frame();
+                ASSERT_TRUE(plain.s.d.pages[1] == fast.s.d.pages[1]) << "frame " << frame;
+                ASSERT_TRUE(plain.s.d.pages[0] == fast.s.d.pages[0]) << "frame " << frame;
+                ASSERT_TRUE(plain.s.d.text.cells == fast.s.d.text.cells) << "frame " << frame;
+                for (const auto& [g, f] : {std::pair{plain.band.row_left, fast.band.row_left},
+                                           std::pair{plain.band.row_right, fast.band.row_right},
+                                           std::pair{plain.band.row_step, fast.band.row_step},
+                                           std::pair{plain.band.row_stripe, fast.band.row_stripe},
+                                           std::pair{plain.band.row_toggle, fast.band.row_toggle},
+                                           std::pair{plain.band.stripe_start, fast.band.stripe_start}})
+                    ASSERT_TRUE(g == f || (std::isnan(g) && std::isnan(f))) << g << " " << f << ", frame " << frame;
+                ASSERT_EQ(plain.s.d.version, fast.s.d.version) << "frame " << frame;
+            }
         }
-        for (int frame = 0; frame < 90; ++frame) {
-            // A pattern changed between frames shows at once.
-            if (frame == 45)
-                for (band_fixture* f : {&general, &fast})
-                    for (int i = 0; i < stripe_count; i += 3) f->pattern[0][i] = static_cast<float>(15 - i % 16);
-            // Litter the page, as the previous frame's sprite and particles do.
-            for (band_fixture* f : {&general, &fast})
-                for (int i = 0; i < 50; ++i) set_pixel(f->s.d, (i * 97 + frame) % page_width, (i * 31) % page_height, 9);
-            general.frame();
-            advance_band(fast.band);
-            clear_and_draw_band(fast.band, fast.pattern, fast.s.d);
-            ASSERT_TRUE(general.s.d.pages[1] == fast.s.d.pages[1]) << c.what << ", frame " << frame;
-            ASSERT_TRUE(general.s.d.pages[0] == fast.s.d.pages[0]) << c.what << ", frame " << frame;
-            for (const auto& [g, f] : {std::pair{general.band.row_left, fast.band.row_left},
-                                       std::pair{general.band.row_right, fast.band.row_right},
-                                       std::pair{general.band.row_step, fast.band.row_step},
-                                       std::pair{general.band.row_stripe, fast.band.row_stripe},
-                                       std::pair{general.band.row_toggle, fast.band.row_toggle},
-                                       std::pair{general.band.stripe_start, fast.band.stripe_start}})
-                ASSERT_EQ(g, f) << c.what << ", frame " << frame;
-            ASSERT_EQ(general.s.d.version, fast.s.d.version) << c.what;
-        }
-    }
 }
 
 namespace {
@@ -220,23 +252,6 @@ TEST(Particles, StartSpreadOverThePageInRange) {
 
 namespace {
 
-// Particle steps as written with the services themselves: get_pixel, then
-// set_pixel, each rounding its own coordinates.
-void step_by_services(particle_field& f, display& d) {
-    for (int k = 0; k < particle_count; ++k) {
-        f.particle_y[k] = f.particle_kind[k] + f.particle_y[k] + 1;
-        if (f.particle_y[k] > 349) {
-            f.particle_y[k] = 0;
-            f.particle_x[k] = floor_value(next_random(d) * 640);
-            f.particle_kind[k] = floor_value(next_random(d) * 3);
-        }
-        const int v = get_pixel(d, f.particle_x[k], f.particle_y[k]);
-        if (v == 0 || v == round_to_int(f.free_colour))
-            set_pixel(d, f.particle_x[k], f.particle_y[k],
-                      round_to_int(f.particle_colours[round_to_int(f.particle_kind[k])]));
-    }
-}
-
 bool same_bits(const particle_field& a, const particle_field& b) {
     return std::memcmp(&a, &b, sizeof a) == 0; // NaN included
 }
@@ -246,6 +261,7 @@ bool same_bits(const particle_field& a, const particle_field& b) {
 TEST(Particles, ValuesThatAreNotWholeOrOffThePageStepAsTheServicesWould) {
     // One odd value among a random field, each one where truncating would
     // differ from rounding or a pixel would be off the page; first none.
+    constexpr float infinity = std::numeric_limits<float>::infinity();
     const struct {
         const char* what;
         int k;
@@ -257,6 +273,12 @@ TEST(Particles, ValuesThatAreNotWholeOrOffThePageStepAsTheServicesWould) {
         {"column NaN", 199, std::nanf(""), 40, 0}, {"row rounds up", 3, 100, 0.7f, 0},
         {"row above the page", 9, 100, -5, 0},      {"row restarts from a fraction", 11, 100, 349.4f, 0},
         {"kind rounds up", 120, 100, 30, 0.6f},     {"kind -0", 130, 100, 30, -0.0f},
+        {"kind NaN", 160, 100, 30, std::nanf("")},  {"row NaN", 170, 100, std::nanf(""), 1},
+        {"column far off", 180, 5e6f, 30, 1},       {"column -infinity", 181, -infinity, 30, 1},
+        // Kinds that round to no colour, over the free colour: not drawn, and
+        // still falling.
+        {"kind rounding past the colours", 140, 100, 57, 2.6f},
+        {"kind below them", 150, 100, 62, -1},
     };
     for (const auto& c : cases) {
         particle_fixture f, expected;
@@ -264,12 +286,39 @@ TEST(Particles, ValuesThatAreNotWholeOrOffThePageStepAsTheServicesWould) {
         init_particles(expected.field, expected.s.d);
         f.place(c.k, c.x, c.y, c.kind);
         expected.place(c.k, c.x, c.y, c.kind);
-        for (auto* p : {&f, &expected}) draw_line(p->s.d, 0, 30, 639, 33, 14, line_form::filled_box);
+        for (auto* p : {&f, &expected}) {
+            draw_line(p->s.d, 0, 30, 639, 33, 14, line_form::filled_box);
+            draw_line(p->s.d, 0, 60, 639, 70, 3, line_form::filled_box); // the free colour
+        }
         for (int step = 0; step < 3; ++step) {
             step_particles(f.field, f.s.d);
-            step_by_services(expected.field, expected.s.d);
+            plain_step_particles(expected.field, expected.s.d);
             ASSERT_TRUE(f.s.d.pages == expected.s.d.pages) << c.what << ", step " << step;
             ASSERT_TRUE(same_bits(f.field, expected.field)) << c.what << ", step " << step;
         }
+    }
+}
+
+TEST(Particles, ManyPassesOverTheBandStepAsTheServicesWould) {
+    // The field as a program runs it: over the band, redrawn each pass into
+    // the page in turn, with restarts, every kind and the free colour in play.
+    particle_fixture f, expected;
+    stripe_band band;
+    stripe_pattern pattern{};
+    for (int i = 0; i < stripe_count; ++i) pattern[0][i] = (i / 8) % 2 == 0 ? 3.0f : 6.0f;
+    start_band(band);
+    stripe_band expected_band = band;
+    init_particles(f.field, f.s.d);
+    init_particles(expected.field, expected.s.d);
+    for (int pass = 0; pass < 1500; ++pass) {
+        for (auto* p : {&f, &expected}) select_pages(p->s.d, pass % 2, 1 - pass % 2);
+        for (auto [b, p] : {std::pair{&band, &f}, std::pair{&expected_band, &expected}}) {
+            advance_band(*b);
+            clear_and_draw_band(*b, pattern, p->s.d);
+        }
+        step_particles(f.field, f.s.d);
+        plain_step_particles(expected.field, expected.s.d);
+        ASSERT_TRUE(f.s.d.pages == expected.s.d.pages) << "pass " << pass;
+        ASSERT_TRUE(same_bits(f.field, expected.field)) << "pass " << pass;
     }
 }

@@ -117,7 +117,7 @@ TEST(Sprite, ClippingAtTheScreenEdges) {
     };
     for (const auto& c : cases) {
         demo_a_fixture f;
-        for (auto& column : f.p.sprite_image) column.fill(12);
+        for (int i = 0; i < sprite_width; ++i) f.p.sprite_image[i].fill(12);
         f.p.sprite_x = c.x;
         f.p.sprite_y = c.y;
         draw_sprite(f.p);

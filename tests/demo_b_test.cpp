@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "demo_b/demo_b.h"
@@ -88,8 +89,8 @@ TEST(FrameArt, TheFourFramesAreTheDrawnPictures) {
             EXPECT_EQ(run.p.frame_table[2][u][i], mirrored) << u << "," << i;
         }
     for (const sprite_frame& f : run.p.frame_table)
-        for (const auto& column : f)
-            for (float c : column) EXPECT_TRUE(art_colours.count(round_to_int(c))) << c << ": no colour 8, or any other";
+        for (int u = 0; u < frame_width; ++u)
+            for (float c : f[u]) EXPECT_TRUE(art_colours.count(round_to_int(c))) << c << ": no colour 8, or any other";
 }
 
 TEST(FrameArt, StepOneIsSymmetricWithBothFillsInside) {
@@ -186,8 +187,8 @@ TEST(SpriteFrames, CaptureTakesItsBlockColumnByColumnFromRowOne) {
             for (int i = 0; i < frame_height; ++i)
                 ASSERT_EQ(p.frame_table[frame][j][i], colour_at(left + j, 1 + i)) << frame << ": " << j << "," << i;
     }
-    for (const auto& column : p.frame_table[1])
-        for (float c : column) EXPECT_EQ(c, 0) << "frame 1 was not captured";
+    for (int j = 0; j < frame_width; ++j)
+        for (float c : std::as_const(p.frame_table[1])[j]) EXPECT_EQ(c, 0) << "frame 1 was not captured";
 }
 
 TEST(SpriteFrames, StartUpCapturesEachStepInTurn) {

@@ -137,6 +137,6 @@ TEST(SafeFile, CommitRefusesANameTakenMeanwhile) {
     ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
     EXPECT_FALSE(out.commit(error));
     EXPECT_NE(error.find("FIFO"), std::string::npos) << error;
-    EXPECT_FALSE(out.is_open());
+    EXPECT_EQ(out.stream(), nullptr) << "nothing is left open to write to";
     EXPECT_EQ(f.entries(), 1);
 }

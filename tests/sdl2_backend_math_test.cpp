@@ -1,4 +1,6 @@
-// Window size, letterbox, prescale and tick clock of the SDL2 backend.
+// The SDL2 backend's arithmetic: the window size, the letterbox, the spread of
+// the page straight over the screen with its mixing of two pixels (shared
+// with the web page), and the tick clock.
 #include <gtest/gtest.h>
 
 #include "platform/sdl2/backend_math.h"

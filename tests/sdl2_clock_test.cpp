@@ -13,6 +13,11 @@
 #include "display/display.h"
 #include "platform/sdl2/sdl2_backend.h"
 
+// What the backend showed last, which only the tests read.
+struct sdl2_backend_probe {
+    static bool cursor_shown(const sdl2_backend& b) { return b.shown_cursor_on_; }
+};
+
 namespace {
 
 using seconds = std::chrono::duration<double>;
@@ -128,14 +133,14 @@ TEST(Sdl2ClockFaults, CursorBlinksByTheGivenClock) {
     display d{window};
     clear_screen(d);
     window.poll_events(d);
-    EXPECT_TRUE(window.cursor_shown());
+    EXPECT_TRUE(sdl2_backend_probe::cursor_shown(window));
     const double half_period_s = cursor_blink_ms / 1000.0;
     clock.jump_after(seconds(0), 0, half_period_s * 1.1);
     window.poll_events(d);
-    EXPECT_FALSE(window.cursor_shown()) << "the cursor followed another clock";
+    EXPECT_FALSE(sdl2_backend_probe::cursor_shown(window)) << "the cursor followed another clock";
     clock.jump_after(seconds(0), 0, half_period_s);
     window.poll_events(d);
-    EXPECT_TRUE(window.cursor_shown());
+    EXPECT_TRUE(sdl2_backend_probe::cursor_shown(window));
 }
 
 TEST(Sdl2ClockFaults, TheCountWrapsAtMidnightDuringAWait) {

@@ -1,7 +1,9 @@
-// The data texts and their reader.
+// The programs' data texts and their reader.
 #include <gtest/gtest.h>
 
 #include "common/stripe_data.h"
+#include "demo_a/demo_a.h"
+#include "demo_b/demo_b.h"
 
 TEST(StripeData, BothTextsFillThePatternInRunsOfEight) {
     const struct {

@@ -1,17 +1,6 @@
 #include "tools/record_options.h"
 
 #include <algorithm>
-#include <charconv>
-
-namespace {
-
-bool parse_whole(std::string_view text, long long low, long long high, long long& value) {
-    if (text.empty() || text.size() > 12) return false;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    return error == std::errc() && end == text.data() + text.size() && value >= low && value <= high;
-}
-
-} // namespace
 
 const char record_usage[] =
     "usage: demo_record a|b [--clock TICKS] [--keys SCRIPT|--keys-file FILE|--window]\n"

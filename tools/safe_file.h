@@ -5,7 +5,7 @@
 //
 //     safe_file out;
 //     if (!out.open(path, error)) ...;        // refuses folders, devices, FIFOs, sockets
-//     std::fputs(text, out.stream());         // or write(out.fd(), ...) or out.write(...)
+//     std::fputs(text, out.stream());         // or out.write(...)
 //     if (!out.commit(error)) ...;            // flush, fsync, rename over path
 //
 // A safe_file that is not committed removes its temporary file when it is
@@ -28,11 +28,9 @@ public:
     // when path names anything but a regular file or a symlink, or nothing.
     bool open(const std::string& path, std::string& error);
 
-    // The temporary file's descriptor, -1 when none is open. Writes through
-    // it and through stream() may not be mixed; a library that closes the
-    // descriptor it is given (giflib) takes a dup of it.
-    int fd() const { return fd_; }
-    // A stdio stream over fd(), made on first use and owned by this object.
+    // A stdio stream over the temporary file, made on first use and owned by
+    // this object; nullptr when none is open. Writes through it and through
+    // write() may not be mixed.
     std::FILE* stream();
     // Writes all of the bytes.
     bool write(const void* data, std::size_t size, std::string& error);
@@ -45,10 +43,6 @@ public:
     // Closes and removes the temporary file; nothing under the final name
     // changes. Safe to call at any time, more than once.
     void abandon();
-
-    bool is_open() const { return !temporary_.empty(); }
-    const std::string& path() const { return path_; }
-    const std::string& temporary_path() const { return temporary_; }
 
 private:
     bool fail(const std::string& why, std::string& error);

@@ -8,6 +8,12 @@
 
 #include "platform/keyboard/key_table.h"
 
+bool parse_whole(std::string_view text, long long low, long long high, long long& value) {
+    if (text.empty() || text.size() > 12) return false;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    return error == std::errc() && end == text.data() + text.size() && value >= low && value <= high;
+}
+
 namespace {
 
 struct named_key {
@@ -26,12 +32,6 @@ constexpr named_key named_keys[] = {
     {"f6", "\0\x40", 2},     {"f7", "\0\x41", 2},      {"f8", "\0\x42", 2},      {"f9", "\0\x43", 2},
     {"f10", "\0\x44", 2},    {"comma", ",", 1},        {"colon", ":", 1},
 };
-
-bool parse_whole(std::string_view text, long long low, long long high, long long& value) {
-    if (text.empty() || text.size() > 12) return false;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    return error == std::errc() && end == text.data() + text.size() && value >= low && value <= high;
-}
 
 bool is_separator(char c) { return c == ' ' || c == ',' || c == '\t' || c == '\n' || c == '\r'; }
 

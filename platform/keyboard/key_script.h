@@ -21,6 +21,11 @@ struct key_script {
 
 constexpr int max_script_pass = 100000000;
 
+// The decimal whole number that is all of text, at most 12 characters, when
+// it lies from low to high: the pass numbers here, and the numbers the
+// recorder's options and the web page's parameters take, read alike.
+bool parse_whole(std::string_view text, long long low, long long high, long long& value);
+
 // The key text a key name stands for: "space", "esc", "up", "f1", ..., one
 // printable character other than blank, comma and colon, "comma", "colon",
 // a key with one modifier as the PC's keyboard reads it ("shift+tab",

@@ -35,10 +35,10 @@ public:
     int tick_count() override;
     void wait_ticks(display& d, int n) override;
 
-    // Whether the picture shown last had the text cursor on.
-    bool cursor_shown() const { return shown_cursor_on_; }
-
 private:
+    // The tests look at what was shown last through it.
+    friend struct sdl2_backend_probe;
+
     using clock = std::chrono::steady_clock;
 
     clock::time_point monotonic_now() const { return clocks_->monotonic_now(); }

@@ -35,8 +35,6 @@ public:
     void lay_out(int w, int h, const std::array<std::uint32_t, 16>& palette);
     int width() const { return w_; }
     int height() const { return h_; }
-    // Where the page stands on the screen; the rest is the bars.
-    spread_math::area box() const { return box_; }
 
     // Draws the page rows of picture that differ from those last drawn, or
     // all of them when everything is set, into the letterbox of the target
@@ -58,7 +56,7 @@ private:
     const std::uint32_t* expanded_line(const page& picture, int row);
 
     int w_ = 0, h_ = 0;
-    spread_math::area box_{};
+    spread_math::area box_{}; // where the page stands on the screen; the rest is the bars
     int columns_per_page_column_ = 0; // 0 when the letterbox is not a whole multiple
     std::array<std::uint32_t, 16> palette_{};
     std::vector<spread_math::spread_entry> rows_, columns_;

@@ -1,16 +1,8 @@
 #include "platform/web/web_run.h"
 
-#include <charconv>
-
 namespace {
 
 constexpr int max_passes = max_script_pass;
-
-bool parse_whole(std::string_view text, long long low, long long high, long long& value) {
-    if (text.empty() || text.size() > 12) return false;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    return error == std::errc() && end == text.data() + text.size() && value >= low && value <= high;
-}
 
 } // namespace
 

@@ -50,7 +50,6 @@ class run_log {
     // through the buffer, above.
     void key_taken(const std::string& key);
 
-    bool started() const { return pass_ >= 0; }
     std::optional<int> clock() const { return clock_; }
     // The script that replays the run: "space" then the keys by pass.
     std::string script() const;
