@@ -10,11 +10,11 @@ BUILD_DIR := build
 # their tools (GoogleTest and Benchmark among them).
 BUILD_PACKAGES := cmake make g++ pkg-config libsdl2-dev libpng-dev libgif-dev zlib1g-dev \
                   console-setup-linux
-TEST_PACKAGES := $(BUILD_PACKAGES) libgtest-dev dpkg-dev lintian xvfb xdotool imagemagick clang \
+TEST_PACKAGES := $(BUILD_PACKAGES) libgtest-dev dpkg-dev lintian xvfb xdotool imagemagick clang clang-format \
                  libclang-rt-14-dev valgrind libx11-dev time libbenchmark-dev
 PACKAGES ?= $(BUILD_PACKAGES)
 
-.PHONY: all deps test-deps configure build run test install package pictures icons clean
+.PHONY: all deps test-deps configure build run test install package pictures icons format clean
 
 all: build
 
@@ -91,6 +91,11 @@ icons: build
 	  convert $(BUILD_DIR)/icon/128.png -filter $$filter -resize $${n}x$${n} -strip \
 	    PNG32:data/icons/hicolor/$${n}x$${n}/apps/ega-demos.png || exit 1; \
 	done
+
+# Every C++ source file through clang-format with the committed .clang-format;
+# the test suite's source_format test fails on any file it would change.
+format:
+	git ls-files '*.cpp' '*.h' | xargs clang-format -i --style=file
 
 clean:
 	rm -rf $(BUILD_DIR)

@@ -23,9 +23,9 @@
 #include "demo_a/demo_a.h"
 #include "demo_b/demo_b.h"
 #include "platform/headless/headless_backend.h"
-#include "tools/scripted_backend.h"
 #include "platform/sdl2/sdl2_presenter.h"
 #include "tests/reference/plain_blit.h"
+#include "tools/scripted_backend.h"
 
 namespace {
 
@@ -33,22 +33,26 @@ constexpr int warm_up_passes = 200;
 constexpr int fixed_clock = 1000;
 
 // A demo past its title page and warmed up from a fixed clock.
-template <class Program, void (*Pass)(Program&)>
-struct started_demo {
+template <class Program, void (*Pass)(Program&)> struct started_demo {
     headless_backend platform{fixed_clock};
     display d{platform};
     Program p{d};
     started_demo() {
         push_key(d, " ");
         start(p);
-        for (int i = 0; i < warm_up_passes; ++i) Pass(p);
+        for (int i = 0; i < warm_up_passes; ++i)
+            Pass(p);
     }
     static void start(demo_a& program) { start_demo(program); }
     static void start(demo_b& program) { start_demo(program); }
 };
 
-void run_a(demo_a& p) { run_pass(p); }
-void run_b(demo_b& p) { run_pass(p); }
+void run_a(demo_a& p) {
+    run_pass(p);
+}
+void run_b(demo_b& p) {
+    run_pass(p);
+}
 using started_a = started_demo<demo_a, run_a>;
 using started_b = started_demo<demo_b, run_b>;
 
@@ -103,15 +107,15 @@ struct floor_work {
     std::array<int, particle_count> particles{};
 
     template <std::size_t W, std::size_t H>
-    floor_work(const sprite_picture<W, H>& image, int x, int y)
-        : sprite_w(W), sprite_h(H), sprite_x(x), sprite_y(y) {
+    floor_work(const sprite_picture<W, H>& image, int x, int y) : sprite_w(W), sprite_h(H), sprite_x(x), sprite_y(y) {
         for (std::size_t row = 0; row < H; ++row)
             for (std::size_t column = 0; column < W; ++column) {
                 const float c = image[column][row];
                 colours.push_back(static_cast<std::uint8_t>(round_to_int(c) & 15));
                 mask.push_back(c != 0 ? 0xFF : 0);
             }
-        for (int k = 0; k < particle_count; ++k) particles[k] = (k * 7919) % (page_width * page_height);
+        for (int k = 0; k < particle_count; ++k)
+            particles[k] = (k * 7919) % (page_width * page_height);
     }
 };
 
@@ -119,7 +123,8 @@ void floor_pass(floor_work& f) {
     f.active ^= 1;
     std::uint8_t* p = f.pages[f.active].data();
     std::memset(p, 0, sizeof(page));
-    for (int y = 0; y < page_height; ++y) std::memset(p + y * page_width + 213, 1 + y % 15, 214);
+    for (int y = 0; y < page_height; ++y)
+        std::memset(p + y * page_width + 213, 1 + y % 15, 214);
     for (int row = 0; row < f.sprite_h; ++row) {
         std::uint8_t* dst = p + (f.sprite_y + row) * page_width + f.sprite_x;
         const std::uint8_t* src = &f.colours[row * f.sprite_w];
@@ -133,7 +138,8 @@ void floor_pass(floor_work& f) {
             d8 = (s8 & m8) | (d8 & ~m8);
             std::memcpy(dst + x, &d8, 8);
         }
-        for (; x < f.sprite_w; ++x) dst[x] = static_cast<std::uint8_t>((src[x] & m[x]) | (dst[x] & ~m[x]));
+        for (; x < f.sprite_w; ++x)
+            dst[x] = static_cast<std::uint8_t>((src[x] & m[x]) | (dst[x] & ~m[x]));
     }
     for (int& at : f.particles) {
         if (p[at] == 0) p[at] = 3;
@@ -145,13 +151,15 @@ void floor_pass(floor_work& f) {
 void BM_floor_a(benchmark::State& state) {
     auto demo = std::make_unique<started_a>();
     auto f = std::make_unique<floor_work>(demo->p.sprite_image, 267, 110);
-    for (auto _ : state) floor_pass(*f);
+    for (auto _ : state)
+        floor_pass(*f);
 }
 
 void BM_floor_b(benchmark::State& state) {
     auto demo = std::make_unique<started_b>();
     auto f = std::make_unique<floor_work>(demo->p.frame_table[0], 307, 161);
-    for (auto _ : state) floor_pass(*f);
+    for (auto _ : state)
+        floor_pass(*f);
 }
 
 // A display in graphics mode on a backend that shows nothing.
@@ -161,8 +169,7 @@ struct canvas {
     canvas() { set_graphics_mode(d); }
 };
 
-template <class Draw>
-void run_primitive(benchmark::State& state, Draw draw) {
+template <class Draw> void run_primitive(benchmark::State& state, Draw draw) {
     auto c = std::make_unique<canvas>();
     for (auto _ : state) {
         draw(c->d);
@@ -213,8 +220,7 @@ void BM_fill_small(benchmark::State& s) {
     });
 }
 
-template <class Blit>
-void run_sprite(benchmark::State& state, Blit blit) {
+template <class Blit> void run_sprite(benchmark::State& state, Blit blit) {
     auto demo = std::make_unique<started_a>();
     for (auto _ : state) {
         blit(demo->p);
@@ -275,7 +281,8 @@ void BM_present_surface_title_blink(benchmark::State& state) {
     window_surface out;
     sdl2_presenter presenter;
     bool cursor = false;
-    for (auto _ : state) presenter.draw(c->d, cursor = !cursor, false, out.surface.get());
+    for (auto _ : state)
+        presenter.draw(c->d, cursor = !cursor, false, out.surface.get());
 }
 
 // How much of the shown picture changes from one tick to the next while a
@@ -285,8 +292,7 @@ void BM_present_surface_title_blink(benchmark::State& state) {
 struct change_figures {
     double rows = 0, columns = 0;
 };
-template <class Started, class Pass>
-change_figures measure_changes(Pass pass) {
+template <class Started, class Pass> change_figures measure_changes(Pass pass) {
     auto demo = std::make_unique<Started>();
     auto before = std::make_unique<page>();
     change_figures f;
@@ -362,7 +368,8 @@ void BM_gif_lzw_floor(benchmark::State& state) {
         GifFreeMapObject(map);
         for (prepared& p : coded) {
             EGifPutImageDesc(gif, p.left, p.top, p.width, p.height, false, nullptr);
-            for (int y = 0; y < p.height; ++y) EGifPutLine(gif, &p.pixels[std::size_t(y) * p.width], p.width);
+            for (int y = 0; y < p.height; ++y)
+                EGifPutLine(gif, &p.pixels[std::size_t(y) * p.width], p.width);
         }
         EGifCloseFile(gif, &code);
     }
@@ -405,7 +412,7 @@ void BM_record(benchmark::State& state, const char* what, int passes) {
 // The summary: each row's time (the median of its repetitions where it has
 // them) beside its floor or target.
 class summary_reporter : public benchmark::ConsoleReporter {
-public:
+  public:
     // Colours only on a terminal: a reporter of one's own does not follow
     // --benchmark_color.
     summary_reporter() : ConsoleReporter(isatty(STDOUT_FILENO) ? OO_Defaults : OO_None) {}
@@ -484,17 +491,21 @@ public:
         out << line;
     }
 
-private:
+  private:
     struct result {
         double ns = 0;
         double rate = 0;
     };
     static double unit_ns(benchmark::TimeUnit u) {
         switch (u) {
-        case benchmark::kSecond: return 1e9;
-        case benchmark::kMillisecond: return 1e6;
-        case benchmark::kMicrosecond: return 1e3;
-        default: return 1;
+        case benchmark::kSecond:
+            return 1e9;
+        case benchmark::kMillisecond:
+            return 1e6;
+        case benchmark::kMicrosecond:
+            return 1e3;
+        default:
+            return 1;
         }
     }
     double ns(const std::string& name) const {
@@ -522,19 +533,18 @@ int main(int argc, char** argv) {
                     benchmark::RegisterBenchmark("BM_part_particles", BM_part_particles)})
         b->Unit(benchmark::kMicrosecond)->Repetitions(repetitions)->ReportAggregatesOnly(true)->MinTime(0.1);
 
-    for (auto* b : {benchmark::RegisterBenchmark("BM_line_long", BM_line_long),
-                    benchmark::RegisterBenchmark("BM_line_short", BM_line_short),
-                    benchmark::RegisterBenchmark("BM_line_horizontal", BM_line_horizontal),
-                    benchmark::RegisterBenchmark("BM_line_vertical", BM_line_vertical),
-                    benchmark::RegisterBenchmark("BM_box", BM_box),
-                    benchmark::RegisterBenchmark("BM_filled_box", BM_filled_box),
-                    benchmark::RegisterBenchmark("BM_ellipse", BM_ellipse),
-                    benchmark::RegisterBenchmark("BM_arc", BM_arc),
-                    benchmark::RegisterBenchmark("BM_fill_large", BM_fill_large),
-                    benchmark::RegisterBenchmark("BM_fill_small", BM_fill_small),
-                    benchmark::RegisterBenchmark("BM_sprite_unclipped", BM_sprite_unclipped),
-                    benchmark::RegisterBenchmark("BM_sprite_clipped", BM_sprite_clipped),
-                    benchmark::RegisterBenchmark("BM_sprite_entry_by_entry", BM_sprite_entry_by_entry)})
+    for (auto* b :
+         {benchmark::RegisterBenchmark("BM_line_long", BM_line_long),
+          benchmark::RegisterBenchmark("BM_line_short", BM_line_short),
+          benchmark::RegisterBenchmark("BM_line_horizontal", BM_line_horizontal),
+          benchmark::RegisterBenchmark("BM_line_vertical", BM_line_vertical),
+          benchmark::RegisterBenchmark("BM_box", BM_box), benchmark::RegisterBenchmark("BM_filled_box", BM_filled_box),
+          benchmark::RegisterBenchmark("BM_ellipse", BM_ellipse), benchmark::RegisterBenchmark("BM_arc", BM_arc),
+          benchmark::RegisterBenchmark("BM_fill_large", BM_fill_large),
+          benchmark::RegisterBenchmark("BM_fill_small", BM_fill_small),
+          benchmark::RegisterBenchmark("BM_sprite_unclipped", BM_sprite_unclipped),
+          benchmark::RegisterBenchmark("BM_sprite_clipped", BM_sprite_clipped),
+          benchmark::RegisterBenchmark("BM_sprite_entry_by_entry", BM_sprite_entry_by_entry)})
         b->Unit(benchmark::kMicrosecond);
 
     for (auto* b : {benchmark::RegisterBenchmark("BM_present_surface_page", BM_present_surface_page),

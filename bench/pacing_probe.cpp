@@ -16,7 +16,7 @@
 namespace {
 
 class timed_window : public sdl2_backend {
-public:
+  public:
     using sdl2_backend::sdl2_backend;
     std::vector<double> late_ms;
     long missed = 0;
@@ -37,7 +37,7 @@ public:
         sdl2_backend::present(d);
     }
 
-private:
+  private:
     long last_tick_ = -1;
 };
 
@@ -59,7 +59,8 @@ int main(int argc, char** argv) {
         // follows them rather than a wait, are not timed.
         run_pass(s.program);
         window.timing = true;
-        for (int i = 0; i < passes; ++i) run_pass(s.program);
+        for (int i = 0; i < passes; ++i)
+            run_pass(s.program);
     });
     if (status != 0) return status;
     const auto& late = window.late_ms;

@@ -14,7 +14,7 @@
 namespace {
 
 class first_present_clock : public sdl2_backend {
-public:
+  public:
     using sdl2_backend::sdl2_backend;
     // The first poll of the title page presents it before it returns.
     void poll_events(display& d) override {

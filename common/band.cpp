@@ -14,15 +14,18 @@ constexpr float last_stripe = 319;
 // small enough for single precision to hold each step exactly, as the band's
 // own steps keep them: then integer steps give the same values, row for row.
 // Any other values are stepped as the floats they are.
-template <class T>
-struct band_rows {
-    T toggle, stripe, left, right, step;
-};
+template <class T> struct band_rows { T toggle, stripe, left, right, step; };
 
-int nearest(int v) { return v; }
-int nearest(float v) { return round_to_int(v); }
+int nearest(int v) {
+    return v;
+}
+int nearest(float v) {
+    return round_to_int(v);
+}
 
-bool is_small_whole(float v) { return std::fabs(v) <= 65536.0f && v == std::trunc(v); }
+bool is_small_whole(float v) {
+    return std::fabs(v) <= 65536.0f && v == std::trunc(v);
+}
 
 bool take_whole(const stripe_band& band, band_rows<int>& w) {
     for (const float v : {band.row_toggle, band.row_stripe, band.row_left, band.row_right, band.row_step})
@@ -31,8 +34,7 @@ bool take_whole(const stripe_band& band, band_rows<int>& w) {
     return w.stripe >= 0 && w.stripe <= int(last_stripe);
 }
 
-template <class T>
-void put_back(stripe_band& band, const band_rows<T>& r) {
+template <class T> void put_back(stripe_band& band, const band_rows<T>& r) {
     band.row_toggle = float(r.toggle);
     band.row_stripe = float(r.stripe);
     band.row_left = float(r.left);
@@ -90,7 +92,8 @@ void advance_band(stripe_band& band) {
 void clear_and_draw_band(stripe_band& band, const stripe_pattern& pattern, display& d) {
     if (!band.rounded || std::memcmp(band.rounded_from.data(), pattern[0].data(), sizeof band.rounded_from) != 0) {
         band.rounded_from = pattern[0];
-        for (int i = 0; i < stripe_count; ++i) band.rounded_colour[i] = round_to_int(pattern[0][i]);
+        for (int i = 0; i < stripe_count; ++i)
+            band.rounded_colour[i] = round_to_int(pattern[0][i]);
         band.rounded = true;
     }
     std::array<row_span, page_height> spans;

@@ -4,14 +4,14 @@
 
 #include <array>
 
-#include "display/display.h"
 #include "common/stripe_data.h"
+#include "display/display.h"
 
 struct stripe_band {
     // Kept from frame to frame; the program sets the first three at start-up.
-    float band_left = 0;  // left end of the line on row 0
-    float band_right = 0; // right end of the line on row 0
-    float band_step = 0;  // +1 or -1, the direction both ends move in
+    float band_left = 0;    // left end of the line on row 0
+    float band_right = 0;   // right end of the line on row 0
+    float band_step = 0;    // +1 or -1, the direction both ends move in
     float stripe_start = 0; // stripe index that row 0 takes, 0 to 319
     float row_toggle = 0;   // flipped once per drawn row, carried across frames
 

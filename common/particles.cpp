@@ -10,7 +10,9 @@ constexpr float last_row = 349;
 // bits.
 constexpr unsigned not_drawn = 1u << 28;
 
-float random_whole(display& d, float range) { return floor_value(next_random(d) * range); }
+float random_whole(display& d, float range) {
+    return floor_value(next_random(d) * range);
+}
 
 // 1.5 x 2^23: a float of magnitude below 2^22 plus this lands where floats
 // are 1 apart, so the sum is rounded to whole, ties to even, and its bits
@@ -60,7 +62,8 @@ void step_particles(particle_field& field, display& d) {
     // All moves first, then the restarts in index order, then the pixels in
     // index order: the same values and the same random draws as moving and
     // drawing each particle in turn, since a move reads nothing of the page.
-    for (int k = 0; k < particle_count; ++k) field.particle_y[k] = field.particle_kind[k] + field.particle_y[k] + 1;
+    for (int k = 0; k < particle_count; ++k)
+        field.particle_y[k] = field.particle_kind[k] + field.particle_y[k] + 1;
     for (int k = 0; k < particle_count; ++k)
         if (field.particle_y[k] > last_row) restart(field, d, k);
     // Each particle's pixel and kind, rounded and clipped once. A particle off

@@ -20,8 +20,7 @@
 
 // A program with the display it draws on. Both pages are in the display, so
 // a session belongs on the heap.
-template <class Program>
-struct program_session {
+template <class Program> struct program_session {
     explicit program_session(backend& platform) : screen(platform), program(screen) {}
 
     display screen;
@@ -37,8 +36,7 @@ struct run_outcome {
 // Runs body and sorts how it left: a return, end_program (Escape, or the
 // platform ending the program as a closed window does), or any other
 // exception, which is a failure.
-template <class Body>
-run_outcome run_guarded(Body&& body) {
+template <class Body> run_outcome run_guarded(Body&& body) {
     try {
         std::forward<Body>(body)();
     } catch (const program_ended&) {
@@ -50,10 +48,10 @@ run_outcome run_guarded(Body&& body) {
 }
 
 // The program's whole course: its start, then passes until it ends.
-template <class Program>
-[[noreturn]] void run_to_end(Program& p) {
+template <class Program> [[noreturn]] void run_to_end(Program& p) {
     start_demo(p);
-    for (;;) run_pass(p);
+    for (;;)
+        run_pass(p);
 }
 
 // What a native program's main returns: opens the platform (a window has
@@ -78,8 +76,6 @@ int run_program(Platform& platform, const char* name, Course&& course) {
     return 0;
 }
 
-template <class Program, class Platform>
-int run_program(Platform& platform) {
-    return run_program<Program>(platform, Program::name,
-                                [](program_session<Program>& s) { run_to_end(s.program); });
+template <class Program, class Platform> int run_program(Platform& platform) {
+    return run_program<Program>(platform, Program::name, [](program_session<Program>& s) { run_to_end(s.program); });
 }

@@ -12,9 +12,8 @@
 // non-const access, which marks the runs out of date; the next blit takes
 // them again. So a blit never compares the picture with a copy to notice a
 // change, and a copy of the picture carries runs that match it.
-template <std::size_t Width, std::size_t Height>
-class sprite_picture {
-public:
+template <std::size_t Width, std::size_t Height> class sprite_picture {
+  public:
     using column = std::array<float, Height>;
     using entries = std::array<column, Width>;
 
@@ -60,7 +59,7 @@ public:
         draw_entries(d, x, y);
     }
 
-private:
+  private:
     // Within this range x + column is exact in single precision.
     static bool whole(float v) { return v >= -1e6f && v <= 1e6f && static_cast<float>(static_cast<int>(v)) == v; }
 
@@ -78,7 +77,8 @@ private:
     // colour of the moment. Each coordinate is rounded once.
     void draw_entries(display& d, float x, float y) const {
         std::array<int, Height> rows;
-        for (std::size_t j = 0; j < Height; ++j) rows[j] = page_index(y + j, page_height);
+        for (std::size_t j = 0; j < Height; ++j)
+            rows[j] = page_index(y + j, page_height);
         for (std::size_t i = 0; i < Width; ++i) {
             const int column = page_index(x + i, page_width);
             if (column < 0) continue;

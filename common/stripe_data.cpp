@@ -23,16 +23,19 @@ std::string printable_item(std::string_view item) {
 float read_data(data_reader& reader) {
     const std::string_view text = reader.text;
     std::size_t& at = reader.position;
-    while (at < text.size() && (text[at] == ' ' || text[at] == '\t')) ++at;
+    while (at < text.size() && (text[at] == ' ' || text[at] == '\t'))
+        ++at;
     if (at >= text.size() || text[at] == end_byte)
         throw data_error("out of data: the data text has no item left at byte " + std::to_string(at));
 
     const std::size_t start = at;
-    while (at < text.size() && text[at] != ',' && text[at] != '\r' && text[at] != end_byte) ++at;
+    while (at < text.size() && text[at] != ',' && text[at] != '\r' && text[at] != end_byte)
+        ++at;
     std::string_view item = text.substr(start, at - start);
     if (at < text.size() && text[at] != end_byte) ++at; // the separator is consumed, the end byte is not
 
-    while (!item.empty() && item.back() == ' ') item.remove_suffix(1);
+    while (!item.empty() && item.back() == ' ')
+        item.remove_suffix(1);
     double value = 0;
     for (char c : item) {
         if (c < '0' || c > '9')

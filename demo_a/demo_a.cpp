@@ -39,7 +39,9 @@ void capture_sprite(demo_a& p) {
     p.sprite_image.take_runs();
 }
 
-void draw_sprite(demo_a& p) { p.sprite_image.draw(p.screen, p.sprite_x, p.sprite_y); }
+void draw_sprite(demo_a& p) {
+    p.sprite_image.draw(p.screen, p.sprite_x, p.sprite_y);
+}
 
 void steer_sprite(demo_a& p) {
     // Tried in this order; the first entry whose key matches decides, and a
@@ -47,7 +49,10 @@ void steer_sprite(demo_a& p) {
     const std::string& k = p.key;
     float& x = p.sprite_x;
     float& y = p.sprite_y;
-    const bool up = y > -87, down = y < 349, left = x > -106, right = x < 640;
+    const bool up = y > -87;
+    const bool down = y < 349;
+    const bool left = x > -106;
+    const bool right = x < 640;
     if (k == "8") {
         if (up) y -= 2;
     } else if (k == "2") {

@@ -7,10 +7,10 @@
 #include <string_view>
 
 #include "common/band.h"
-#include "display/display.h"
 #include "common/particles.h"
 #include "common/sprite_runs.h"
 #include "common/stripe_data.h"
+#include "display/display.h"
 
 // The stripe colours as data text (stripe_colours.cpp).
 extern const std::string_view demo_a_data_text;
@@ -29,7 +29,7 @@ struct demo_a {
     // The page a pass selects to draw into. The pass turns it to the other
     // page before it draws, so it names the page the next pass draws into.
     float page = 0;
-    std::string key;    // what this pass's poll_key returned
+    std::string key; // what this pass's poll_key returned
     stripe_band band;
     stripe_pattern stripes{};
     data_reader data{demo_a_data_text};

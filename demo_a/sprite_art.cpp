@@ -32,11 +32,21 @@ struct art_op {
     float start = 0, end = 0;
 };
 
-constexpr art_op line(int x1, int y1, int x2, int y2) { return {op::line, x1, y1, x2, y2}; }
-constexpr art_op arc(int x, int y, int r, float start, float end) { return {op::arc, x, y, r, 0, start, end}; }
-constexpr art_op fill(int x, int y) { return {op::fill, x, y}; }
-constexpr art_op dot(int x, int y) { return {op::dot, x, y}; }
-constexpr art_op streak(int x, int y) { return {op::streak, x, y}; }
+constexpr art_op line(int x1, int y1, int x2, int y2) {
+    return {op::line, x1, y1, x2, y2};
+}
+constexpr art_op arc(int x, int y, int r, float start, float end) {
+    return {op::arc, x, y, r, 0, start, end};
+}
+constexpr art_op fill(int x, int y) {
+    return {op::fill, x, y};
+}
+constexpr art_op dot(int x, int y) {
+    return {op::dot, x, y};
+}
+constexpr art_op streak(int x, int y) {
+    return {op::streak, x, y};
+}
 
 // Layer 1, green: one closed outline around both faces, with the Q's counter
 // as a hole, and the one fill that paints them. Where the V's left arm runs
@@ -260,8 +270,11 @@ void draw_sprite_art_layers(demo_a& p, int count) {
     const int n = std::clamp(count, 0, int(std::size(layers)));
     for (int i = 0; i < n; ++i) {
         set_colour(p.screen, float(layers[i].colour));
-        for (const art_op& o : layers[i].ops) draw_op(p.screen, o);
+        for (const art_op& o : layers[i].ops)
+            draw_op(p.screen, o);
     }
 }
 
-void draw_sprite_art(demo_a& p) { draw_sprite_art_layers(p, int(std::size(layers))); }
+void draw_sprite_art(demo_a& p) {
+    draw_sprite_art_layers(p, int(std::size(layers)));
+}

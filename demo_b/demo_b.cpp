@@ -67,7 +67,10 @@ void steer_and_pick_frame(demo_b& p) {
     const std::string& k = p.key;
     float& x = p.sprite_x;
     float& y = p.sprite_y;
-    const bool up = y > -27, down = y < 350, left = x > -26, right = x < 640;
+    const bool up = y > -27;
+    const bool down = y < 350;
+    const bool left = x > -26;
+    const bool right = x < 640;
     const bool was_right = p.last_frame == 3, was_left = p.last_frame == 2;
     if (k == "4") {
         if (!was_right && left) x -= 2, p.shown_frame = 2;

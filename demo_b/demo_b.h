@@ -8,10 +8,10 @@
 #include <string_view>
 
 #include "common/band.h"
-#include "display/display.h"
 #include "common/particles.h"
 #include "common/sprite_runs.h"
 #include "common/stripe_data.h"
+#include "display/display.h"
 
 // The stripe colours as data text (stripe_colours.cpp).
 extern const std::string_view demo_b_data_text;
@@ -29,8 +29,8 @@ struct demo_b {
     explicit demo_b(display& d) : screen(d) {}
 
     display& screen;
-    float sprite_x = 0;    // screen column of the sprite's top-left pixel
-    float sprite_y = 0;    // screen row of the sprite's top-left pixel
+    float sprite_x = 0; // screen column of the sprite's top-left pixel
+    float sprite_y = 0; // screen row of the sprite's top-left pixel
     // The page a pass selects to draw into. The pass turns it to the other
     // page before it draws, so it names the page the next pass draws into.
     float page = 0;

@@ -92,10 +92,19 @@ void draw_mirrored_figure(display& d) {
 void draw_frame_art(demo_b& p, int step) {
     display& d = p.screen;
     switch (step) {
-    case 1: draw_upright_figure(d); break;
-    case 2: draw_upright_ellipses(d); break;
-    case 3: draw_leaning_figure(d); break;
-    case 4: draw_mirrored_figure(d); break;
-    default: break;
+    case 1:
+        draw_upright_figure(d);
+        break;
+    case 2:
+        draw_upright_ellipses(d);
+        break;
+    case 3:
+        draw_leaning_figure(d);
+        break;
+    case 4:
+        draw_mirrored_figure(d);
+        break;
+    default:
+        break;
     }
 }

@@ -13,7 +13,7 @@
 #include "display/display.h"
 
 class backend {
-public:
+  public:
     virtual ~backend() = default;
 
     // Shows the screen as it is now (render_screen gives the picture). Called

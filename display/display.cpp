@@ -20,9 +20,13 @@ display::display(backend& b) : platform(&b) {
 
 namespace {
 
-int clamp_to(float value, int low, int high) { return std::clamp(round_to_int(value), low, high); }
+int clamp_to(float value, int low, int high) {
+    return std::clamp(round_to_int(value), low, high);
+}
 
-void changed(display& d) { ++d.version; }
+void changed(display& d) {
+    ++d.version;
+}
 
 void scroll_text(display& d) {
     auto& cells = d.text.cells;
@@ -65,14 +69,16 @@ void set_text_cursor(display& d, float row, float column) {
 }
 
 void print_text(display& d, const std::string& s) {
-    for (char c : s) put_text_char(d, c);
+    for (char c : s)
+        put_text_char(d, c);
     changed(d);
 }
 
 void print_tab(display& d, float column) {
     const int target = clamp_to(column, 1, text_columns);
     if (d.text.cursor_column > target) next_text_row(d);
-    while (d.text.cursor_column < target) put_text_char(d, ' ');
+    while (d.text.cursor_column < target)
+        put_text_char(d, ' ');
     changed(d);
 }
 
@@ -159,7 +165,9 @@ int round_to_any_int(float x) {
     return static_cast<int>(std::clamp(r, -32768.0, 32767.0));
 }
 
-float floor_value(float x) { return std::floor(x); }
+float floor_value(float x) {
+    return std::floor(x);
+}
 
 void end_program(display& d) {
     d.mode = screen_mode::text;
@@ -186,7 +194,8 @@ void render_screen(const display& d, page& out, bool show_cursor) {
     static const auto patterns = [] {
         std::array<std::array<std::uint8_t, glyph_width>, 256> table{};
         for (int bits = 0; bits < 256; ++bits)
-            for (int x = 0; x < glyph_width; ++x) table[bits][x] = (bits << x & 0x80) ? ink : 0;
+            for (int x = 0; x < glyph_width; ++x)
+                table[bits][x] = (bits << x & 0x80) ? ink : 0;
         return table;
     }();
     for (int row = 0; row < text_rows; ++row)

@@ -6,15 +6,16 @@
 
 #include "display/pixels.h"
 
-void set_colour(display& d, float c) { d.colour = round_to_int(c) & 15; }
+void set_colour(display& d, float c) {
+    d.colour = round_to_int(c) & 15;
+}
 
 namespace {
 
 // Bresenham from the end with the smaller x: the error starts at
 // 2 * minor - major and the minor coordinate steps whenever it is not
 // negative. Both ends are drawn.
-template <class Put>
-void walk_bresenham(int x1, int y1, int x2, int y2, Put put) {
+template <class Put> void walk_bresenham(int x1, int y1, int x2, int y2, Put put) {
     if (x2 < x1) {
         std::swap(x1, x2);
         std::swap(y1, y2);
@@ -114,7 +115,8 @@ void draw_column(display& d, int x, int y1, int y2, std::uint8_t c) {
     if (y2 < y1) std::swap(y1, y2);
     y1 = std::max(y1, 0);
     y2 = std::min(y2, page_height - 1);
-    for (int y = y1; y <= y2; ++y) pixels::put_unchecked(d, x, y, c);
+    for (int y = y1; y <= y2; ++y)
+        pixels::put_unchecked(d, x, y, c);
 }
 
 } // namespace
@@ -188,7 +190,6 @@ void draw_pixel_runs(display& d, const pixel_runs& r, int x, int y) {
         const int first = std::max(x + run.column, 0);
         const int last = std::min(x + run.column + run.length - 1, page_width - 1);
         if (first > last) continue;
-        copy_run(pixels::active_row(d, py) + first, &r.colours[run.first + first - (x + run.column)],
-                 last - first + 1);
+        copy_run(pixels::active_row(d, py) + first, &r.colours[run.first + first - (x + run.column)], last - first + 1);
     }
 }

@@ -39,8 +39,7 @@ int radius_of(float r) {
 // y always steps and F at (x + 1/2, y - 1) decides x. A midpoint on the curve
 // takes the diagonal step. A flat or narrow ellipse can reach an axis before
 // its end; the walk then runs along that axis rather than leave the tip out.
-template <class Plot>
-void walk_quadrant(int rx, int ry, Plot plot) {
+template <class Plot> void walk_quadrant(int rx, int ry, Plot plot) {
     const std::uint64_t a2 = std::uint64_t(rx) * std::uint64_t(rx);
     const std::uint64_t b2 = std::uint64_t(ry) * std::uint64_t(ry);
     const std::uint64_t limit = 4 * a2 * b2;
@@ -67,8 +66,7 @@ void walk_quadrant(int rx, int ry, Plot plot) {
 
 } // namespace
 
-void draw_circle(display& d, float xf, float yf, float r, int c, std::optional<arc_angles> arc,
-                 float aspect) {
+void draw_circle(display& d, float xf, float yf, float r, int c, std::optional<arc_angles> arc, float aspect) {
     const int cx = round_to_int(xf), cy = round_to_int(yf);
     int rx, ry;
     if (aspect < 1) {

@@ -33,10 +33,13 @@ void flood_fill(display& d, float xf, float yf) {
     if (stack.capacity() < max_spans) stack.reserve(max_spans); // only if the display reserved less
     auto paint_run = [&](int x, int y) {
         int left = x, right = x;
-        while (left > 0 && fillable(left - 1, y)) --left;
-        while (right < page_width - 1 && fillable(right + 1, y)) ++right;
+        while (left > 0 && fillable(left - 1, y))
+            --left;
+        while (right < page_width - 1 && fillable(right + 1, y))
+            ++right;
         std::uint8_t* row = pixel + y * page_width;
-        for (int i = left; i <= right; ++i) row[i] = colour;
+        for (int i = left; i <= right; ++i)
+            row[i] = colour;
         stack.push_back(pack(y, left, right));
         return right;
     };

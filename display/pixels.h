@@ -10,7 +10,9 @@ inline bool on_page(int x, int y) {
     return x >= 0 && x < page_width && y >= 0 && y < page_height;
 }
 
-inline std::uint8_t* active_row(display& d, int y) { return d.pages[d.active_page].data() + y * page_width; }
+inline std::uint8_t* active_row(display& d, int y) {
+    return d.pages[d.active_page].data() + y * page_width;
+}
 
 // Caller clips.
 inline void put_unchecked(display& d, int x, int y, std::uint8_t c) {

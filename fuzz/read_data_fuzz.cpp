@@ -7,20 +7,24 @@
 #include <cstdint>
 #include <string_view>
 
-#include "fuzz/fuzz_check.h"
 #include "common/stripe_data.h"
+#include "fuzz/fuzz_check.h"
 
 namespace {
 
-bool is_blank(char c) { return c == ' ' || c == '\t'; }
+bool is_blank(char c) {
+    return c == ' ' || c == '\t';
+}
 
 // What a read that took the bytes from..to must have returned, for items
 // short enough to be exact; -1 when the item is too long to compare.
 double expected_value(std::string_view text, std::size_t from, std::size_t to) {
     std::string_view item = text.substr(from, to - from);
-    while (!item.empty() && is_blank(item.front())) item.remove_prefix(1);
+    while (!item.empty() && is_blank(item.front()))
+        item.remove_prefix(1);
     if (!item.empty() && (item.back() == ',' || item.back() == '\r')) item.remove_suffix(1);
-    while (!item.empty() && item.back() == ' ') item.remove_suffix(1);
+    while (!item.empty() && item.back() == ' ')
+        item.remove_suffix(1);
     if (item.empty()) return 0;
     if (item.size() > 7) return -1;
     int value = -1;

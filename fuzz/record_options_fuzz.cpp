@@ -33,7 +33,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(!options.gif_path || !options.gif_path->empty());
     FUZZ_CHECK(!options.keys_file || !options.keys_file->empty());
     FUZZ_CHECK(options.from_pass >= 0 && options.from_pass <= max_passes);
-    FUZZ_CHECK(options.gif_frame.width % page_width == 0 && options.gif_frame.width * 3 == options.gif_frame.height * 4);
+    FUZZ_CHECK(options.gif_frame.width % page_width == 0 &&
+               options.gif_frame.width * 3 == options.gif_frame.height * 4);
     // --keys-file's script is checked once it is read.
     if (options.keys_file) return 0;
     // The title page must get its Space from the keys the buffer keeps.

@@ -20,7 +20,8 @@ struct band_fixture {
     stripe_pattern pattern{};
     band_fixture() {
         // Entry i holds a colour that names it, so a row tells which entry it took.
-        for (int i = 0; i < stripe_count; ++i) pattern[0][i] = static_cast<float>(1 + i % 15);
+        for (int i = 0; i < stripe_count; ++i)
+            pattern[0][i] = static_cast<float>(1 + i % 15);
         start_band(band);
     }
     // A frame as the programs draw it, or the plain way.
@@ -54,9 +55,10 @@ TEST(Band, FirstFrame) {
         f.frame(plain);
         const struct {
             int row, left, right;
-        } rows[] = {{0, 214, 427}, {1, 214, 427}, {2, 215, 428}, {3, 215, 428},
+        } rows[] = {{0, 214, 427},  {1, 214, 427},  {2, 215, 428},  {3, 215, 428},
                     {38, 233, 446}, {39, 233, 446}, {40, 232, 445}, {41, 232, 445}};
-        for (const auto& r : rows) EXPECT_EQ(f.ends(r.row), std::make_pair(r.left, r.right)) << "row " << r.row;
+        for (const auto& r : rows)
+            EXPECT_EQ(f.ends(r.row), std::make_pair(r.left, r.right)) << "row " << r.row;
         EXPECT_EQ(get_pixel(f.s.d, 300, 0), 1) << "row 0 takes entry 0";
         EXPECT_EQ(get_pixel(f.s.d, 300, 1), 1 + 319 % 15) << "row 1 takes entry 319";
         EXPECT_EQ(get_pixel(f.s.d, 300, 320), 1) << "row 320 takes entry 0 again";
@@ -143,7 +145,8 @@ TEST(Band, ClearAndDrawGivesThePixelsAndStateOfClearingThenDrawing) {
                 // A pattern changed between frames shows at once.
                 if (frame == 45)
                     for (band_fixture* f : {&plain, &fast})
-                        for (int i = 0; i < stripe_count; i += 3) f->pattern[0][i] = static_cast<float>(15 - i % 16);
+                        for (int i = 0; i < stripe_count; i += 3)
+                            f->pattern[0][i] = static_cast<float>(15 - i % 16);
                 // Litter the page, as the previous frame's sprite and particles do.
                 for (band_fixture* f : {&plain, &fast})
                     for (int i = 0; i < 50; ++i)
@@ -187,14 +190,16 @@ struct particle_fixture {
 TEST(Particles, FallByKindAndRestartOnRowZero) {
     particle_fixture f;
     // All 200 particles in column 600, out of each other's way, then the cases.
-    for (int k = 0; k < particle_count; ++k) f.place(k, 600, 0, 0);
+    for (int k = 0; k < particle_count; ++k)
+        f.place(k, 600, 0, 0);
     const struct {
         float y, kind;
         float expected_y; // -1: restarted
         int colour;
-    } cases[] = {{10, 0, 11, 3}, {20, 1, 22, 11}, {30, 2, 33, 15}, {349, 0, 0, 3},
+    } cases[] = {{10, 0, 11, 3},    {20, 1, 22, 11}, {30, 2, 33, 15}, {349, 0, 0, 3},
                  {346, 2, 349, 15}, {347, 2, 0, -1}, {348, 1, 0, -1}};
-    for (int i = 0; i < int(std::size(cases)); ++i) f.place(i, 100 + i, cases[i].y, cases[i].kind);
+    for (int i = 0; i < int(std::size(cases)); ++i)
+        f.place(i, 100 + i, cases[i].y, cases[i].kind);
     step_particles(f.field, f.s.d);
     for (int i = 0; i < int(std::size(cases)); ++i) {
         EXPECT_EQ(f.field.particle_y[i], cases[i].expected_y) << i;
@@ -213,14 +218,15 @@ TEST(Particles, FallByKindAndRestartOnRowZero) {
 
 TEST(Particles, HiddenByColoursButTheFreeOneAndStillMoving) {
     particle_fixture f;
-    for (int k = 0; k < particle_count; ++k) f.place(k, 600, 5, 0);
+    for (int k = 0; k < particle_count; ++k)
+        f.place(k, 600, 5, 0);
     draw_line(f.s.d, 10, 11, 20, 11, 14); // a band line under particle 0's next pixel
     f.place(0, 15, 10, 0);
-    f.place(1, 40, 10, 1);                // particle 1 lands on (40, 12) ...
-    f.place(2, 40, 10, 1);                // ... and 2 on the same pixel: not over colour 11
-    f.place(3, 50, 10, 0);                // particle 3 lands on (50, 11) in colour 3 ...
-    f.place(4, 50, 9, 1);                 // ... and 4 there too: over the free colour it is drawn
-    set_pixel(f.s.d, 60, 13, 3);          // the free colour already on the page
+    f.place(1, 40, 10, 1);       // particle 1 lands on (40, 12) ...
+    f.place(2, 40, 10, 1);       // ... and 2 on the same pixel: not over colour 11
+    f.place(3, 50, 10, 0);       // particle 3 lands on (50, 11) in colour 3 ...
+    f.place(4, 50, 9, 1);        // ... and 4 there too: over the free colour it is drawn
+    set_pixel(f.s.d, 60, 13, 3); // the free colour already on the page
     f.place(5, 60, 10, 2);
     step_particles(f.field, f.s.d);
     EXPECT_EQ(get_pixel(f.s.d, 15, 11), 14) << "hidden by the band";
@@ -243,7 +249,8 @@ TEST(Particles, StartSpreadOverThePageInRange) {
         EXPECT_TRUE(f.field.particle_y[k] >= 0 && f.field.particle_y[k] <= 349);
         ++kinds.at(static_cast<std::size_t>(f.field.particle_kind[k]));
     }
-    for (int n : kinds) EXPECT_GT(n, 30) << "all three kinds occur";
+    for (int n : kinds)
+        EXPECT_GT(n, 30) << "all three kinds occur";
 
     particle_fixture again;
     init_particles(again.field, again.s.d);
@@ -268,13 +275,20 @@ TEST(Particles, ValuesThatAreNotWholeOrOffThePageStepAsTheServicesWould) {
         float x, y, kind;
     } cases[] = {
         {"all whole", 0, 100, 20, 1},
-        {"column rounds up", 0, 11.5f, 20, 0},     {"column rounds off the page", 7, 639.6f, 40, 1},
-        {"column just left of the page", 50, -0.6f, 40, 2}, {"column -0", 60, -0.0f, 40, 1},
-        {"column NaN", 199, std::nanf(""), 40, 0}, {"row rounds up", 3, 100, 0.7f, 0},
-        {"row above the page", 9, 100, -5, 0},      {"row restarts from a fraction", 11, 100, 349.4f, 0},
-        {"kind rounds up", 120, 100, 30, 0.6f},     {"kind -0", 130, 100, 30, -0.0f},
-        {"kind NaN", 160, 100, 30, std::nanf("")},  {"row NaN", 170, 100, std::nanf(""), 1},
-        {"column far off", 180, 5e6f, 30, 1},       {"column -infinity", 181, -infinity, 30, 1},
+        {"column rounds up", 0, 11.5f, 20, 0},
+        {"column rounds off the page", 7, 639.6f, 40, 1},
+        {"column just left of the page", 50, -0.6f, 40, 2},
+        {"column -0", 60, -0.0f, 40, 1},
+        {"column NaN", 199, std::nanf(""), 40, 0},
+        {"row rounds up", 3, 100, 0.7f, 0},
+        {"row above the page", 9, 100, -5, 0},
+        {"row restarts from a fraction", 11, 100, 349.4f, 0},
+        {"kind rounds up", 120, 100, 30, 0.6f},
+        {"kind -0", 130, 100, 30, -0.0f},
+        {"kind NaN", 160, 100, 30, std::nanf("")},
+        {"row NaN", 170, 100, std::nanf(""), 1},
+        {"column far off", 180, 5e6f, 30, 1},
+        {"column -infinity", 181, -infinity, 30, 1},
         // Kinds that round to no colour, over the free colour: not drawn, and
         // still falling.
         {"kind rounding past the colours", 140, 100, 57, 2.6f},
@@ -305,13 +319,15 @@ TEST(Particles, ManyPassesOverTheBandStepAsTheServicesWould) {
     particle_fixture f, expected;
     stripe_band band;
     stripe_pattern pattern{};
-    for (int i = 0; i < stripe_count; ++i) pattern[0][i] = (i / 8) % 2 == 0 ? 3.0f : 6.0f;
+    for (int i = 0; i < stripe_count; ++i)
+        pattern[0][i] = (i / 8) % 2 == 0 ? 3.0f : 6.0f;
     start_band(band);
     stripe_band expected_band = band;
     init_particles(f.field, f.s.d);
     init_particles(expected.field, expected.s.d);
     for (int pass = 0; pass < 1500; ++pass) {
-        for (auto* p : {&f, &expected}) select_pages(p->s.d, pass % 2, 1 - pass % 2);
+        for (auto* p : {&f, &expected})
+            select_pages(p->s.d, pass % 2, 1 - pass % 2);
         for (auto [b, p] : {std::pair{&band, &f}, std::pair{&expected_band, &expected}}) {
             advance_band(*b);
             clear_and_draw_band(*b, pattern, p->s.d);

@@ -11,9 +11,11 @@ TEST(Keyboard, BufferKeepsFifteenKeysOldestFirst) {
     test_backend platform;
     display d(platform);
     EXPECT_EQ(poll_key(d), "");
-    for (int i = 0; i < 20; ++i) push_key(d, std::string(1, static_cast<char>('a' + i)));
+    for (int i = 0; i < 20; ++i)
+        push_key(d, std::string(1, static_cast<char>('a' + i)));
     push_key(d, std::string("\0\x48", 2));
-    for (int i = 0; i < key_buffer_size; ++i) EXPECT_EQ(poll_key(d), std::string(1, static_cast<char>('a' + i)));
+    for (int i = 0; i < key_buffer_size; ++i)
+        EXPECT_EQ(poll_key(d), std::string(1, static_cast<char>('a' + i)));
     EXPECT_EQ(poll_key(d), "") << "keys typed into a full buffer are dropped";
 
     push_key(d, std::string("\0\x48", 2));
@@ -24,12 +26,21 @@ TEST(Keyboard, BufferKeepsFifteenKeysOldestFirst) {
 
 TEST(Clock, WaitsCountTickChanges) {
     const std::pair<float, int> cases[] = {
-        {0.03f, 1}, {0.0f, 0}, {1.0f, 18}, {0.1f, 2}, {10.0f, 182},
+        {0.03f, 1},
+        {0.0f, 0},
+        {1.0f, 18},
+        {0.1f, 2},
+        {10.0f, 182},
         // Outside what a program waits: never negative, never past the bound.
-        {-0.03f, 0}, {-1e30f, 0}, {1e30f, max_wait_ticks}, {INFINITY, max_wait_ticks},
-        {-INFINITY, 0}, {NAN, 0},
+        {-0.03f, 0},
+        {-1e30f, 0},
+        {1e30f, max_wait_ticks},
+        {INFINITY, max_wait_ticks},
+        {-INFINITY, 0},
+        {NAN, 0},
     };
-    for (auto [seconds, ticks] : cases) EXPECT_EQ(ticks_for_seconds(seconds), ticks) << seconds;
+    for (auto [seconds, ticks] : cases)
+        EXPECT_EQ(ticks_for_seconds(seconds), ticks) << seconds;
 
     test_backend platform;
     display d(platform);

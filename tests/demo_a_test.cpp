@@ -21,7 +21,7 @@ TEST(SteerSprite, MovesOnceWithinTheBounds) {
         float x, y;
         float expected_x, expected_y;
     } cases[] = {
-        {"8", 267, -86, 267, -88},   {"8", 267, -88, 267, -88},  {"2", 267, 348, 267, 350},
+        {"8", 267, -86, 267, -88},   {"8", 267, -88, 267, -88},   {"2", 267, 348, 267, 350},
         {"2", 267, 350, 267, 350},   {"4", -105, 110, -107, 110}, {"4", -107, 110, -107, 110},
         {"6", 639, 110, 641, 110},   {"6", 641, 110, 641, 110},   {"7", -107, 110, -107, 110},
         {"7", 267, 110, 265, 108},   {"9", 267, 110, 269, 108},   {"3", 267, 110, 269, 112},
@@ -49,7 +49,8 @@ TEST(SteerSprite, MovesOnceWithinTheBounds) {
 TEST(SteerSprite, KeysTypedInABurstMoveInSeparateFrames) {
     headless_backend platform(1000);
     display d(platform);
-    for (const char* k : {" ", "8", "6"}) push_key(d, k);
+    for (const char* k : {" ", "8", "6"})
+        push_key(d, k);
     demo_a p(d);
     start_demo(p);
     run_pass(p);
@@ -111,13 +112,14 @@ TEST(Sprite, ClippingAtTheScreenEdges) {
         float x, y;
         int first_column, last_column, first_row, last_row; // on the screen; first > last: nothing
     } cases[] = {
-        {-105, 100, 0, 0, 100, 186},   {-107, 100, 1, 0, 0, 0},     {639, 100, 639, 639, 100, 186},
-        {641, 100, 1, 0, 0, 0},        {300, 348, 300, 405, 348, 349}, {300, 350, 1, 0, 0, 0},
-        {300, -88, 1, 0, 0, 0},        {300, -86, 300, 405, 0, 0},   {-50, -50, 0, 55, 0, 36},
+        {-105, 100, 0, 0, 100, 186}, {-107, 100, 1, 0, 0, 0},        {639, 100, 639, 639, 100, 186},
+        {641, 100, 1, 0, 0, 0},      {300, 348, 300, 405, 348, 349}, {300, 350, 1, 0, 0, 0},
+        {300, -88, 1, 0, 0, 0},      {300, -86, 300, 405, 0, 0},     {-50, -50, 0, 55, 0, 36},
     };
     for (const auto& c : cases) {
         demo_a_fixture f;
-        for (int i = 0; i < sprite_width; ++i) f.p.sprite_image[i].fill(12);
+        for (int i = 0; i < sprite_width; ++i)
+            f.p.sprite_image[i].fill(12);
         f.p.sprite_x = c.x;
         f.p.sprite_y = c.y;
         draw_sprite(f.p);
@@ -129,9 +131,8 @@ TEST(Sprite, ClippingAtTheScreenEdges) {
                     EXPECT_TRUE(x >= c.first_column && x <= c.last_column && y >= c.first_row && y <= c.last_row)
                         << c.x << "," << c.y << ": " << x << "," << y;
                 }
-        const int expected = c.first_column > c.last_column
-                                 ? 0
-                                 : (c.last_column - c.first_column + 1) * (c.last_row - c.first_row + 1);
+        const int expected =
+            c.first_column > c.last_column ? 0 : (c.last_column - c.first_column + 1) * (c.last_row - c.first_row + 1);
         EXPECT_EQ(drawn, expected) << c.x << "," << c.y;
     }
 }

@@ -14,12 +14,15 @@
 namespace {
 
 // Colour numbers as one hex digit each, "." for 0.
-char colour_char(int c) { return c == 0 ? '.' : "0123456789abcdef"[c & 15]; }
+char colour_char(int c) {
+    return c == 0 ? '.' : "0123456789abcdef"[c & 15];
+}
 
 std::vector<std::string> frame_picture(const sprite_frame& f) {
     std::vector<std::string> rows(frame_height, std::string(frame_width, ' '));
     for (int j = 0; j < frame_width; ++j)
-        for (int i = 0; i < frame_height; ++i) rows[i][j] = colour_char(round_to_int(f[j][i]));
+        for (int i = 0; i < frame_height; ++i)
+            rows[i][j] = colour_char(round_to_int(f[j][i]));
     return rows;
 }
 
@@ -28,7 +31,8 @@ struct artwork {
     test_screen s;
     demo_b p{s.d};
     void draw_through(int last) {
-        for (int step = 1; step <= last; ++step) draw_frame_art(p, step);
+        for (int step = 1; step <= last; ++step)
+            draw_frame_art(p, step);
     }
 };
 
@@ -39,7 +43,8 @@ struct started {
     demo_b p{d};
     explicit started(const std::vector<std::string>& type_ahead = {}) {
         push_key(d, " ");
-        for (const std::string& k : type_ahead) push_key(d, k);
+        for (const std::string& k : type_ahead)
+            push_key(d, k);
         start_demo(p);
     }
 };
@@ -90,14 +95,16 @@ TEST(FrameArt, TheFourFramesAreTheDrawnPictures) {
         }
     for (const sprite_frame& f : run.p.frame_table)
         for (int u = 0; u < frame_width; ++u)
-            for (float c : f[u]) EXPECT_TRUE(art_colours.count(round_to_int(c))) << c << ": no colour 8, or any other";
+            for (float c : f[u])
+                EXPECT_TRUE(art_colours.count(round_to_int(c))) << c << ": no colour 8, or any other";
 }
 
 TEST(FrameArt, StepOneIsSymmetricWithBothFillsInside) {
     artwork a;
     a.draw_through(1);
     for (int y = 0; y <= 28; ++y)
-        for (int x = 1; x <= 26; ++x) EXPECT_EQ(get_pixel(a.s.d, x, y), get_pixel(a.s.d, 27 - x, y)) << x << "," << y;
+        for (int x = 1; x <= 26; ++x)
+            EXPECT_EQ(get_pixel(a.s.d, x, y), get_pixel(a.s.d, 27 - x, y)) << x << "," << y;
 
     // Row 3: the body between its sides at 12 and 15, filled by operation 6.
     // Row 8: the small triangle between 12 and 15, filled by operation 16, in
@@ -105,11 +112,11 @@ TEST(FrameArt, StepOneIsSymmetricWithBothFillsInside) {
     const struct {
         int x, y, colour;
     } pixels[] = {
-        {11, 3, 0},  {12, 3, 3},  {13, 3, 3},  {14, 3, 3},  {15, 3, 3}, {16, 3, 0},
-        {11, 8, 3},  {12, 8, 11}, {13, 8, 11}, {14, 8, 11}, {15, 8, 11}, {16, 8, 3},
-        {13, 14, 3}, {13, 5, 3},  {10, 12, 3}, {5, 12, 11},
+        {11, 3, 0},  {12, 3, 3},  {13, 3, 3},  {14, 3, 3}, {15, 3, 3},  {16, 3, 0}, {11, 8, 3},  {12, 8, 11},
+        {13, 8, 11}, {14, 8, 11}, {15, 8, 11}, {16, 8, 3}, {13, 14, 3}, {13, 5, 3}, {10, 12, 3}, {5, 12, 11},
     };
-    for (auto [x, y, colour] : pixels) EXPECT_EQ(get_pixel(a.s.d, x, y), colour) << x << "," << y;
+    for (auto [x, y, colour] : pixels)
+        EXPECT_EQ(get_pixel(a.s.d, x, y), colour) << x << "," << y;
 }
 
 TEST(FrameArt, StepTwoKeepsTheRedCentres) {
@@ -127,7 +134,8 @@ TEST(FrameArt, StepFourMirrorsStepThree) {
     a.draw_through(4);
     EXPECT_EQ(get_pixel(a.s.d, 67, 12), 11) << "the leaning figure is drawn";
     for (int y = 0; y <= 30; ++y)
-        for (int x = 62; x <= 87; ++x) EXPECT_EQ(get_pixel(a.s.d, x, y), get_pixel(a.s.d, 177 - x, y)) << x << "," << y;
+        for (int x = 62; x <= 87; ++x)
+            EXPECT_EQ(get_pixel(a.s.d, x, y), get_pixel(a.s.d, 177 - x, y)) << x << "," << y;
 }
 
 TEST(FrameArt, EachStepPaintsExactlyItsArea) {
@@ -155,9 +163,7 @@ TEST(FrameArt, EachStepPaintsExactlyItsArea) {
 TEST(FrameArt, TheDrawingColourCarriesIntoTheNextStep) {
     // Step 3 draws its cross bar, and step 4 its bar tips, in whatever colour
     // the step before left; at start-up that is 11 and 3.
-    const struct {
-        int step, x, y;
-    } first_drawn[] = {{3, 66, 9}, {3, 67, 12}, {4, 93, 8}, {4, 114, 18}};
+    const struct { int step, x, y; } first_drawn[] = {{3, 66, 9}, {3, 67, 12}, {4, 93, 8}, {4, 114, 18}};
     for (const auto& t : first_drawn) {
         artwork a;
         set_colour(a.s.d, 5);
@@ -177,10 +183,9 @@ TEST(SpriteFrames, CaptureTakesItsBlockColumnByColumnFromRowOne) {
     demo_b p(s.d);
     auto colour_at = [](int x, int y) { return 1 + (3 * x + y) % 15; };
     for (int y = 0; y <= 30; ++y)
-        for (int x = 0; x <= 130; ++x) set_pixel(s.d, x, y, colour_at(x, y));
-    const struct {
-        int frame, left;
-    } captures[] = {{0, 1}, {3, 62}, {2, 92}};
+        for (int x = 0; x <= 130; ++x)
+            set_pixel(s.d, x, y, colour_at(x, y));
+    const struct { int frame, left; } captures[] = {{0, 1}, {3, 62}, {2, 92}};
     for (auto [frame, left] : captures) {
         capture_frame(p, frame, left);
         for (int j = 0; j < frame_width; ++j)
@@ -188,7 +193,8 @@ TEST(SpriteFrames, CaptureTakesItsBlockColumnByColumnFromRowOne) {
                 ASSERT_EQ(p.frame_table[frame][j][i], colour_at(left + j, 1 + i)) << frame << ": " << j << "," << i;
     }
     for (int j = 0; j < frame_width; ++j)
-        for (float c : std::as_const(p.frame_table[1])[j]) EXPECT_EQ(c, 0) << "frame 1 was not captured";
+        for (float c : std::as_const(p.frame_table[1])[j])
+            EXPECT_EQ(c, 0) << "frame 1 was not captured";
 }
 
 TEST(SpriteFrames, StartUpCapturesEachStepInTurn) {
@@ -237,7 +243,8 @@ TEST(SpriteFrames, DrawingClipsToThePage) {
         test_screen s;
         demo_b p(s.d);
         for (int j = 0; j < frame_width; ++j)
-            for (int i = 0; i < frame_height; ++i) p.frame_table[1][j][i] = static_cast<float>(entry(j, i));
+            for (int i = 0; i < frame_height; ++i)
+                p.frame_table[1][j][i] = static_cast<float>(entry(j, i));
         draw_sprite_frame(p, 1, t.x, t.y);
         for (int y = 0; y < page_height; ++y)
             for (int x = 0; x < page_width; ++x) {
@@ -252,7 +259,8 @@ TEST(SpriteFrames, ColourZeroEntriesLeaveThePageAsItWas) {
     test_screen s;
     demo_b p(s.d);
     for (int j = 0; j < frame_width; ++j)
-        for (int i = 0; i < frame_height; ++i) p.frame_table[2][j][i] = (i + j) % 2 ? 0.0f : 12.0f;
+        for (int i = 0; i < frame_height; ++i)
+            p.frame_table[2][j][i] = (i + j) % 2 ? 0.0f : 12.0f;
     draw_line(s.d, 0, 0, 639, 349, 9, line_form::filled_box);
     draw_sprite_frame(p, 2, 50, 60);
     for (int j = 0; j < frame_width; ++j)
@@ -289,31 +297,31 @@ TEST(Steering, EachKeyMovesWithinItsBoundsAndPicksItsFrame) {
         float x, y, last_frame;
         int dx, dy, frame;
     } cases[] = {
-        {"4", 100, 100, 0, -2, 0, 2}, {"4", -25, 100, 0, -2, 0, 2}, {"4", -26, 100, 0, 0, 0, 1},
-        {"4", 100, 100, 3, 0, 0, 1},  {"4", 100, 100, 2, -2, 0, 2},
+        {"4", 100, 100, 0, -2, 0, 2},  {"4", -25, 100, 0, -2, 0, 2}, {"4", -26, 100, 0, 0, 0, 1},
+        {"4", 100, 100, 3, 0, 0, 1},   {"4", 100, 100, 2, -2, 0, 2},
 
-        {"6", 100, 100, 0, 2, 0, 3},  {"6", 639, 100, 0, 2, 0, 3},  {"6", 640, 100, 0, 0, 0, 1},
-        {"6", 100, 100, 2, 0, 0, 1},  {"6", 100, 100, 3, 2, 0, 3},
+        {"6", 100, 100, 0, 2, 0, 3},   {"6", 639, 100, 0, 2, 0, 3},  {"6", 640, 100, 0, 0, 0, 1},
+        {"6", 100, 100, 2, 0, 0, 1},   {"6", 100, 100, 3, 2, 0, 3},
 
-        {"7", 100, 100, 0, -2, -2, 2}, {"7", 100, -27, 0, 0, 0, 1}, {"7", -26, 100, 0, 0, 0, 1},
+        {"7", 100, 100, 0, -2, -2, 2}, {"7", 100, -27, 0, 0, 0, 1},  {"7", -26, 100, 0, 0, 0, 1},
         {"7", -27, 161, 0, 0, 0, 1},   {"7", 100, 100, 3, 0, 0, 1},
 
-        {"9", 100, 100, 0, 2, -2, 3}, {"9", 100, -27, 0, 0, 0, 1}, {"9", 640, 100, 0, 0, 0, 1},
+        {"9", 100, 100, 0, 2, -2, 3},  {"9", 100, -27, 0, 0, 0, 1},  {"9", 640, 100, 0, 0, 0, 1},
         {"9", 100, 100, 2, 0, 0, 1},
 
-        {"3", 100, 100, 0, 2, 2, 3}, {"3", 100, 350, 0, 0, 0, 1}, {"3", 640, 100, 0, 0, 0, 1},
+        {"3", 100, 100, 0, 2, 2, 3},   {"3", 100, 350, 0, 0, 0, 1},  {"3", 640, 100, 0, 0, 0, 1},
         {"3", 100, 100, 2, 0, 0, 1},
 
-        {"1", 100, 100, 0, -2, 2, 2}, {"1", 100, 350, 0, 0, 0, 1}, {"1", -26, 100, 0, 0, 0, 1},
+        {"1", 100, 100, 0, -2, 2, 2},  {"1", 100, 350, 0, 0, 0, 1},  {"1", -26, 100, 0, 0, 0, 1},
         {"1", 100, 100, 3, 0, 0, 1},
 
-        {"8", 100, 100, 0, 0, -2, 1}, {"8", 100, -25, 0, 0, -2, 1}, {"8", 100, -27, 0, 0, 0, 1},
+        {"8", 100, 100, 0, 0, -2, 1},  {"8", 100, -25, 0, 0, -2, 1}, {"8", 100, -27, 0, 0, 0, 1},
         {"8", 100, 100, 3, 0, -2, 1},
 
-        {"2", 100, 100, 0, 0, 2, 1}, {"2", 100, 349, 0, 0, 2, 1}, {"2", 100, 350, 0, 0, 0, 1},
+        {"2", 100, 100, 0, 0, 2, 1},   {"2", 100, 349, 0, 0, 2, 1},  {"2", 100, 350, 0, 0, 0, 1},
         {"2", 100, 100, 2, 0, 2, 1},
 
-        {"5", 100, 100, 0, 0, 0, 1}, {"a", 100, 100, 3, 0, 0, 1}, {arrow_up, 100, 100, 2, 0, 0, 1},
+        {"5", 100, 100, 0, 0, 0, 1},   {"a", 100, 100, 3, 0, 0, 1},  {arrow_up, 100, 100, 2, 0, 0, 1},
     };
     for (const auto& t : cases) {
         steering s;
@@ -383,7 +391,7 @@ TEST(Steering, AReversalWaitsOnePass) {
         std::string walk, back;
         int dx, dy, frame;
     } cases[] = {
-        {"4", "6", 2, 0, 3}, {"4", "9", 2, -2, 3}, {"4", "3", 2, 2, 3},
+        {"4", "6", 2, 0, 3},  {"4", "9", 2, -2, 3},  {"4", "3", 2, 2, 3},
         {"6", "4", -2, 0, 2}, {"6", "7", -2, -2, 2}, {"6", "1", -2, 2, 2},
     };
     for (const auto& t : cases) {

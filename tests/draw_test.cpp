@@ -29,10 +29,11 @@ std::vector<int> columns_on_row(const display& d, int y) {
 
 TEST(RoundToInt, NearestWithTiesToEvenHeldTo16Bits) {
     const std::pair<float, int> cases[] = {
-        {0.5f, 0},   {1.5f, 2},  {2.5f, 2},    {3.5f, 4},     {-0.5f, 0},      {-1.5f, -2},
-        {-2.5f, -2}, {2.49f, 2}, {2.51f, 3},   {-107.0f, -107}, {40000.0f, 32767}, {-40000.0f, -32768},
+        {0.5f, 0},   {1.5f, 2},  {2.5f, 2},  {3.5f, 4},       {-0.5f, 0},        {-1.5f, -2},
+        {-2.5f, -2}, {2.49f, 2}, {2.51f, 3}, {-107.0f, -107}, {40000.0f, 32767}, {-40000.0f, -32768},
     };
-    for (auto [x, expected] : cases) EXPECT_EQ(round_to_int(x), expected) << x;
+    for (auto [x, expected] : cases)
+        EXPECT_EQ(round_to_int(x), expected) << x;
     EXPECT_EQ(floor_value(-0.5f), -1.0f);
     EXPECT_EQ(floor_value(639.99994f), 639.0f);
 }
@@ -54,7 +55,8 @@ TEST(Lines, SteepLinesRunFromTheSmallerXEnd) {
     test_screen right;
     draw_line(right.d, 14, 1, 21, 20, 3);
     EXPECT_EQ(columns_on_row(right.d, 3), std::vector<int>{15});
-    for (auto [x, y] : left) EXPECT_EQ(get_pixel(right.d, 27 - x, y), 3) << x << "," << y;
+    for (auto [x, y] : left)
+        EXPECT_EQ(get_pixel(right.d, 27 - x, y), 3) << x << "," << y;
 
     test_screen triangle;
     draw_line(triangle.d, 13, 6, 12, 9, 11);
@@ -73,8 +75,8 @@ TEST(Lines, ShallowLineStepsWhenTheErrorIsNotNegative) {
 TEST(Lines, BoxFormsAndOffPageSkipping) {
     test_screen box;
     draw_line(box.d, 5, 4, 2, 2, 9, line_form::box);
-    EXPECT_EQ(painted(box.d), (pixel_set{{2, 2}, {3, 2}, {4, 2}, {5, 2}, {2, 3}, {5, 3},
-                                         {2, 4}, {3, 4}, {4, 4}, {5, 4}}));
+    EXPECT_EQ(painted(box.d),
+              (pixel_set{{2, 2}, {3, 2}, {4, 2}, {5, 2}, {2, 3}, {5, 3}, {2, 4}, {3, 4}, {4, 4}, {5, 4}}));
 
     test_screen filled, two_rows;
     draw_line(filled.d, 2, 2, 5, 3, 9, line_form::filled_box);

@@ -98,12 +98,12 @@ TEST(EllipseTest, RadiiFollowAspectRounding) {
         {0, default_aspect, 1, 1},
         {10, 0.01f, 10, 1},
         {-10, default_aspect, 10, 7},
-        {10, 1, 10, 10},             // aspect 1 takes the "y radius is r" branch
-        {2.5f, 1, 2, 2},             // ties to even
-        {3, 0.5f, 3, 2},             // 1.5 -> 2
-        {5, 2, 2, 5},                // 2.5 -> 2
-        {7, 2, 4, 7},                // 3.5 -> 4
-        {5, 0.7f, 5, 4},             // the single-precision product is exactly 3.5
+        {10, 1, 10, 10}, // aspect 1 takes the "y radius is r" branch
+        {2.5f, 1, 2, 2}, // ties to even
+        {3, 0.5f, 3, 2}, // 1.5 -> 2
+        {5, 2, 2, 5},    // 2.5 -> 2
+        {7, 2, 4, 7},    // 3.5 -> 4
+        {5, 0.7f, 5, 4}, // the single-precision product is exactly 3.5
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << "r=" << c.r << " aspect=" << c.aspect);
@@ -132,8 +132,7 @@ TEST(EllipseTest, SmallestShapesAreExact) {
     EXPECT_EQ(pixels_of_colour(s.d, 3), (point_set{{9, 24}, {11, 24}, {10, 23}, {10, 25}}));
 
     draw_circle(s.d, 10, 25, 2, 5, std::nullopt, 3); // radii 1, 2
-    const point_set tall{{10, 23}, {9, 24}, {11, 24}, {9, 25}, {11, 25},
-                         {9, 26}, {11, 26}, {10, 27}};
+    const point_set tall{{10, 23}, {9, 24}, {11, 24}, {9, 25}, {11, 25}, {9, 26}, {11, 26}, {10, 27}};
     EXPECT_EQ(pixels_of_colour(s.d, 5), tall);
     // The first ellipse's bottom pixel is the second one's centre: left alone.
     EXPECT_EQ(get_pixel(s.d, 10, 25), 3);

@@ -32,7 +32,8 @@ page reference_fill(page p, int x, int y, std::uint8_t colour) {
 
 int differing_pixels(const page& a, const page& b) {
     int n = 0;
-    for (std::size_t i = 0; i < a.size(); ++i) n += a[i] != b[i];
+    for (std::size_t i = 0; i < a.size(); ++i)
+        n += a[i] != b[i];
     return n;
 }
 
@@ -44,20 +45,17 @@ struct fill_case {
 };
 
 const fill_case cases[] = {
-    {"closed box",
-     [](display& d) { draw_line(d, 100, 100, 200, 150, 4, line_form::box); }, 150, 120, false},
+    {"closed box", [](display& d) { draw_line(d, 100, 100, 200, 150, 4, line_form::box); }, 150, 120, false},
     {"box with a one-pixel gap",
      [](display& d) {
          draw_line(d, 100, 100, 200, 150, 4, line_form::box);
          set_pixel(d, 200, 130, 0);
      },
      150, 120, true},
-    {"ellipse, closed only diagonally in places",
-     [](display& d) { draw_circle(d, 320, 175, 100, 4); }, 320, 175, false},
-    {"flat ellipse",
-     [](display& d) { draw_circle(d, 320, 175, 60, 4, std::nullopt, 0.03f); }, 320, 175, false},
-    {"start on the boundary",
-     [](display& d) { draw_line(d, 100, 100, 200, 150, 4, line_form::box); }, 100, 120, false},
+    {"ellipse, closed only diagonally in places", [](display& d) { draw_circle(d, 320, 175, 100, 4); }, 320, 175,
+     false},
+    {"flat ellipse", [](display& d) { draw_circle(d, 320, 175, 60, 4, std::nullopt, 0.03f); }, 320, 175, false},
+    {"start on the boundary", [](display& d) { draw_line(d, 100, 100, 200, 150, 4, line_form::box); }, 100, 120, false},
     {"start off the page", [](display&) {}, -1, 10, false},
     {"start below the page", [](display&) {}, 10, 350, false},
     {"other colours inside and as a wall",
@@ -74,7 +72,8 @@ const fill_case cases[] = {
     {"comb",
      [](display& d) {
          for (int y = 1; y < page_height; y += 2)
-             for (int x = 1; x < page_width; x += 2) set_pixel(d, float(x), float(y), 4);
+             for (int x = 1; x < page_width; x += 2)
+                 set_pixel(d, float(x), float(y), 4);
      },
      0, 0, true},
     // A serpentine: columns of the drawing colour, open alternately at the
@@ -142,8 +141,10 @@ TEST(FillTest, PaintsOnlyTheActivePage) {
     select_pages(s.d, 1, 0);
     set_colour(s.d, 2);
     flood_fill(s.d, 10, 10);
-    for (std::size_t i = 0; i < s.d.pages[1].size(); ++i) ASSERT_EQ(s.d.pages[1][i], 2);
-    for (std::size_t i = 0; i < s.d.pages[0].size(); ++i) ASSERT_EQ(s.d.pages[0][i], 0);
+    for (std::size_t i = 0; i < s.d.pages[1].size(); ++i)
+        ASSERT_EQ(s.d.pages[1][i], 2);
+    for (std::size_t i = 0; i < s.d.pages[0].size(); ++i)
+        ASSERT_EQ(s.d.pages[0][i], 0);
 }
 
 // The stack is reserved when the display is made; even the comb, which
@@ -154,7 +155,8 @@ TEST(FillTest, StackDoesNotGrowAfterStartUp) {
     ASSERT_GT(capacity, 0u);
     set_colour(s.d, 4);
     for (int y = 1; y < page_height; y += 2)
-        for (int x = 1; x < page_width; x += 2) set_pixel(s.d, float(x), float(y), 4);
+        for (int x = 1; x < page_width; x += 2)
+            set_pixel(s.d, float(x), float(y), 4);
     flood_fill(s.d, 0, 0);
     EXPECT_EQ(s.d.fill_stack.capacity(), capacity);
     EXPECT_EQ(get_pixel(s.d, 639, 349), 4);

@@ -40,8 +40,10 @@ TEST(GifRecorder, MergesRepeatsAndKeepsTheAverageTick) {
     ASSERT_TRUE(gif.open(path, error)) << error;
     page black{}, marked{};
     marked[100 * page_width + 10] = 14; // one pixel: columns 20-21, rows 275-277 of the GIF
-    for (int i = 0; i < 3; ++i) ASSERT_TRUE(gif.add(black, seconds_per_tick, error));
-    for (int i = 0; i < 20; ++i) ASSERT_TRUE(gif.add(i % 2 ? black : marked, seconds_per_tick, error));
+    for (int i = 0; i < 3; ++i)
+        ASSERT_TRUE(gif.add(black, seconds_per_tick, error));
+    for (int i = 0; i < 20; ++i)
+        ASSERT_TRUE(gif.add(i % 2 ? black : marked, seconds_per_tick, error));
     ASSERT_TRUE(gif.close(error)) << error;
     EXPECT_FALSE(std::filesystem::exists(path + ".part"));
 
@@ -71,7 +73,8 @@ TEST(GifRecorder, SizesRepeatPixelsWholeAndSpreadRowsEvenly) {
     const std::string path = (std::filesystem::temp_directory_path() / "gif_recorder_sizes.gif").string();
     page picture{};
     for (int y = 0; y < page_height; ++y)
-        for (int x = 0; x < page_width; ++x) picture[y * page_width + x] = static_cast<std::uint8_t>((x + y) % 16);
+        for (int x = 0; x < page_width; ++x)
+            picture[y * page_width + x] = static_cast<std::uint8_t>((x + y) % 16);
     for (const auto& [w, h] : {std::pair{640, 480}, std::pair{1280, 960}, std::pair{1920, 1440}}) {
         gif_recorder gif;
         std::string error;
@@ -129,13 +132,16 @@ TEST(GifRecorder, EveryFrameComposesToItsPicture) {
         // A box of one colour somewhere, and a few single pixels elsewhere.
         const int x0 = next() % 600, y0 = next() % 320, c = next() % 16;
         for (int y = y0; y < y0 + int(next() % 30); ++y)
-            for (int x = x0; x < x0 + int(next() % 40); ++x) pictures[i][y * page_width + x] = std::uint8_t(c);
-        for (int k = 0; k < 5; ++k) pictures[i][next() % (page_width * page_height)] = std::uint8_t(next() % 16);
+            for (int x = x0; x < x0 + int(next() % 40); ++x)
+                pictures[i][y * page_width + x] = std::uint8_t(c);
+        for (int k = 0; k < 5; ++k)
+            pictures[i][next() % (page_width * page_height)] = std::uint8_t(next() % 16);
     }
     gif_recorder gif;
     std::string error;
     ASSERT_TRUE(gif.open(path, error, w, h)) << error;
-    for (const page& p : pictures) ASSERT_TRUE(gif.add(p, seconds_per_tick, error));
+    for (const page& p : pictures)
+        ASSERT_TRUE(gif.add(p, seconds_per_tick, error));
     ASSERT_TRUE(gif.close(error)) << error;
 
     int code = 0;

@@ -14,8 +14,12 @@
 
 namespace {
 
-std::string ch(int code) { return std::string(1, static_cast<char>(code)); }
-std::string nul(int scan) { return std::string{'\0', static_cast<char>(scan)}; }
+std::string ch(int code) {
+    return std::string(1, static_cast<char>(code));
+}
+std::string nul(int scan) {
+    return std::string{'\0', static_cast<char>(scan)};
+}
 const std::string none;
 
 struct documented_key {
@@ -152,7 +156,8 @@ TEST(KeyTable, EveryKeyAndColumnGivesTheDocumentedText) {
         EXPECT_EQ(key_text_for(k, {true, true, true}, false, false), c.alt) << c.code << " ctrl+alt";
         EXPECT_EQ(key_text_for(k, {true, true, false}, false, false), c.ctrl) << c.code << " ctrl+shift";
     }
-    for (const pc_key& k : pc_keys()) EXPECT_TRUE(covered.count(k.code)) << k.code << " is not checked";
+    for (const pc_key& k : pc_keys())
+        EXPECT_TRUE(covered.count(k.code)) << k.code << " is not checked";
     // Left out, as the classic read leaves them: F11 and F12 (the window's
     // fullscreen switch), Print Screen, Scroll Lock, Pause, the Windows keys.
     for (const char* code : {"F11", "F12", "PrintScreen", "ScrollLock", "Pause", "MetaLeft", "ContextMenu"})
@@ -211,7 +216,8 @@ TEST(KeyTable, CodePage437ForHostCharacters) {
     const std::pair<char32_t, int> cases[] = {{U'ä', 0x84}, {U'ö', 0x94}, {U'ü', 0x81}, {U'ß', 0xE1}, {U'Ä', 0x8E},
                                               {U'Ö', 0x99}, {U'Ü', 0x9A}, {U'é', 0x82}, {U'£', 0x9C}, {U'§', 0},
                                               {U'€', 0},    {U'a', 'a'},  {U'\x7f', 0}, {U'\x1b', 0}};
-    for (const auto& [c, expected] : cases) EXPECT_EQ(cp437_for(c), expected) << static_cast<int>(c);
+    for (const auto& [c, expected] : cases)
+        EXPECT_EQ(cp437_for(c), expected) << static_cast<int>(c);
 }
 
 // A keyboard over a display, with the texts it has put into the buffer.
@@ -224,7 +230,8 @@ struct machine {
     void release(const char* code, key_modifiers held, double ms) { release_key(k, d, key(code), held, ms); }
     std::vector<std::string> read() {
         std::vector<std::string> texts;
-        for (std::string t = poll_key(d); !t.empty(); t = poll_key(d)) texts.push_back(t);
+        for (std::string t = poll_key(d); !t.empty(); t = poll_key(d))
+            texts.push_back(t);
         return texts;
     }
 };

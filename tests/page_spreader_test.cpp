@@ -17,13 +17,15 @@ namespace {
 
 std::array<std::uint32_t, 16> test_palette() {
     std::array<std::uint32_t, 16> p{};
-    for (std::size_t i = 0; i < p.size(); ++i) p[i] = 0xFF000000u | standard_palette[i];
+    for (std::size_t i = 0; i < p.size(); ++i)
+        p[i] = 0xFF000000u | standard_palette[i];
     return p;
 }
 
 void colour_pattern(page& p) {
     for (int y = 0; y < page_height; ++y)
-        for (int x = 0; x < page_width; ++x) p[y * page_width + x] = static_cast<std::uint8_t>((x / (1 + y % 5) + y / 3) % 16);
+        for (int x = 0; x < page_width; ++x)
+            p[y * page_width + x] = static_cast<std::uint8_t>((x / (1 + y % 5) + y / 3) % 16);
 }
 
 std::vector<std::uint32_t> whole(page_spreader& s, const page& p, int w, int h) {
@@ -50,7 +52,8 @@ TEST(PageSpreader, PartsMatchTheWholeAndReachHoldsEveryChange) {
             const std::vector<std::uint32_t> old_screen = whole(s, *before, w, h);
             auto after = std::make_unique<page>(*before);
             for (int y = c.y; y < c.y + c.h; ++y)
-                for (int x = c.x; x < c.x + c.w; ++x) (*after)[y * page_width + x] ^= 9;
+                for (int x = c.x; x < c.x + c.w; ++x)
+                    (*after)[y * page_width + x] ^= 9;
             const std::vector<std::uint32_t> new_screen = whole(s, *after, w, h);
 
             const spread_math::area r = s.reach(c.x, c.y, c.w, c.h);

@@ -7,14 +7,15 @@
 #include <string>
 #include <vector>
 
-#include "tools/scripted_backend.h"
 #include "tools/pass_invariants.h"
+#include "tools/scripted_backend.h"
 
 namespace {
 
 // Keys for the passes from `first` on: `count` of `key` in a row.
 void type_run(std::vector<scripted_key>& keys, int& first, const char* key, int count) {
-    for (int i = 0; i < count; ++i) keys.push_back({first + i, key});
+    for (int i = 0; i < count; ++i)
+        keys.push_back({first + i, key});
     first += count;
 }
 

@@ -14,7 +14,8 @@ namespace {
 void print_every_character(display& d) {
     d.mode = screen_mode::text;
     std::string all;
-    for (int c = 0; c < 256; ++c) all += static_cast<char>(c);
+    for (int c = 0; c < 256; ++c)
+        all += static_cast<char>(c);
     print_text(d, all + all + all + all + all + all + all.substr(0, 80 * 25 - 6 * 256 - 1));
 }
 

@@ -20,17 +20,20 @@ TEST(KeyScript, NamesAndPasses) {
     ASSERT_TRUE(parse_key_script("", keys, error));
     EXPECT_TRUE(keys.type_ahead.empty());
 
-    const char* bad[] = {"spice", "x:6", "-1:6", "5:", "5:6:7", ":", "ab", "1e3:6", "999999999999:6", "\x01",
-                         "#256", "#0.0", "#0.256", "#-1", "#0.", "#x"};
-    for (const char* script : bad) EXPECT_FALSE(parse_key_script(script, keys, error)) << script;
+    const char* bad[] = {"spice",          "x:6",  "-1:6", "5:",   "5:6:7",  ":",   "ab",  "1e3:6",
+                         "999999999999:6", "\x01", "#256", "#0.0", "#0.256", "#-1", "#0.", "#x"};
+    for (const char* script : bad)
+        EXPECT_FALSE(parse_key_script(script, keys, error)) << script;
 }
 
 // Every key a keyboard can put in the buffer has a name that reads back as it,
 // so a run played by hand can be written down as a script.
 TEST(KeyScript, EveryKeyTextIsNamedAndReadsBack) {
     std::vector<std::string> texts;
-    for (int c = 0; c < 256; ++c) texts.emplace_back(1, static_cast<char>(c));
-    for (int c = 1; c < 256; ++c) texts.push_back(std::string{'\0', static_cast<char>(c)});
+    for (int c = 0; c < 256; ++c)
+        texts.emplace_back(1, static_cast<char>(c));
+    for (int c = 1; c < 256; ++c)
+        texts.push_back(std::string{'\0', static_cast<char>(c)});
     key_script keys;
     for (std::size_t i = 0; i < texts.size(); ++i) {
         const std::string name = key_name_for_text(texts[i]);
@@ -92,8 +95,8 @@ TEST(RecordOptions, AcceptedAndRefused) {
 TEST(RecordOptions, WindowRangesSizesAndTrace) {
     record_options options;
     std::string error;
-    ASSERT_TRUE(parse_record_options({"a", "--window", "--from", "30", "--gif-size=1280x960", "--trace", "-"}, options,
-                                     error))
+    ASSERT_TRUE(
+        parse_record_options({"a", "--window", "--from", "30", "--gif-size=1280x960", "--trace", "-"}, options, error))
         << error;
     EXPECT_TRUE(options.window);
     EXPECT_FALSE(options.passes_given) << "a window run lasts until Escape unless --passes is given";

@@ -6,14 +6,14 @@
 #include <functional>
 #include <map>
 
-#include "tools/recording_backend.h"
 #include "common/title_screen.h"
+#include "tools/recording_backend.h"
 
 namespace {
 
 // Pushes keys on the nth poll or wait, as a window delivers what was typed.
 class scripted_window : public backend {
-public:
+  public:
     void present(const display&) override {}
     void poll_events(display& d) override { act(d, polls_[polls++]); }
     int tick_count() override { return ticks; }
@@ -26,7 +26,7 @@ public:
     int polls = 0, waits = 0;
     int ticks = 1572990;
 
-private:
+  private:
     static void act(display& d, const std::function<void(display&)>& f) {
         if (f) f(d);
     }
@@ -34,7 +34,8 @@ private:
 
 const auto type = [](std::vector<std::string> keys) {
     return [keys](display& d) {
-        for (const std::string& k : keys) push_key(d, k);
+        for (const std::string& k : keys)
+            push_key(d, k);
     };
 };
 

@@ -34,7 +34,9 @@ std::string contents(const std::string& path) {
     return s.str();
 }
 
-void write_text(const std::string& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
+void write_text(const std::string& path, const std::string& text) {
+    std::ofstream(path, std::ios::binary) << text;
+}
 
 } // namespace
 
@@ -51,7 +53,7 @@ TEST(SafeFile, CommitGivesTheWholeFileItsNameAndLeavesNoTemporary) {
     ASSERT_TRUE(out.commit(error)) << error;
     EXPECT_EQ(contents(path), "new text");
     EXPECT_EQ(f.entries(), 1);
-    struct stat info{};
+    struct stat info {};
     ASSERT_EQ(stat(path.c_str(), &info), 0);
     const mode_t mask = umask(0);
     umask(mask);
@@ -89,7 +91,7 @@ TEST(SafeFile, PlantedSymlinksAreNeverFollowed) {
     ASSERT_TRUE(out.write("mine", 4, error)) << error;
     ASSERT_TRUE(out.commit(error)) << error;
     EXPECT_EQ(contents(victim), "precious");
-    struct stat info{};
+    struct stat info {};
     ASSERT_EQ(lstat(path.c_str(), &info), 0);
     EXPECT_TRUE(S_ISREG(info.st_mode));
     EXPECT_EQ(contents(path), "mine");
@@ -118,7 +120,7 @@ TEST(SafeFile, RefusesTargetsThatAreNotFiles) {
         EXPECT_NE(error.find(c.why), std::string::npos) << error;
         EXPECT_EQ(error.find('\n'), std::string::npos);
     }
-    struct stat info{};
+    struct stat info {};
     ASSERT_EQ(lstat("/dev/null", &info), 0);
     EXPECT_TRUE(S_ISCHR(info.st_mode));
     ASSERT_EQ(lstat(fifo.c_str(), &info), 0);

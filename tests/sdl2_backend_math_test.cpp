@@ -14,14 +14,11 @@ TEST(Sdl2Layout, DefaultWindowIsTheLargestThatFits) {
     const struct {
         extent usable, expected;
     } cases[] = {
-        {{1280, 1024}, {1280, 960}},
-        {{1920, 1050}, {1280, 960}},
-        {{1920, 1440}, {1920, 1440}},
-        {{3840, 2100}, {2560, 1920}},
+        {{1280, 1024}, {1280, 960}},  {{1920, 1050}, {1280, 960}},
+        {{1920, 1440}, {1920, 1440}}, {{3840, 2100}, {2560, 1920}},
         {{1599, 1200}, {1280, 960}}, // one column short
         {{1600, 1199}, {1280, 960}}, // one row short
-        {{1366, 728}, {960, 720}},
-        {{800, 600}, {640, 480}},
+        {{1366, 728}, {960, 720}},    {{800, 600}, {640, 480}},
         {{320, 200}, {640, 480}}, // nothing fits: the smallest
     };
     for (const auto& c : cases)
@@ -34,10 +31,10 @@ TEST(Sdl2Layout, LetterboxIsCentredFourToThree) {
         area expected;
     } cases[] = {
         {{1280, 960}, {0, 0, 1280, 960}},
-        {{1920, 1080}, {240, 0, 1440, 1080}},  // pillars
-        {{1280, 1024}, {0, 32, 1280, 960}},    // bars
-        {{1001, 750}, {0, 0, 1000, 750}},      // odd column left over
-        {{641, 481}, {0, 0, 641, 481}},        // rounding, not truncation
+        {{1920, 1080}, {240, 0, 1440, 1080}}, // pillars
+        {{1280, 1024}, {0, 32, 1280, 960}},   // bars
+        {{1001, 750}, {0, 0, 1000, 750}},     // odd column left over
+        {{641, 481}, {0, 0, 641, 481}},       // rounding, not truncation
         {{1, 1}, {0, 0, 1, 1}},
     };
     for (const auto& c : cases)
@@ -50,17 +47,14 @@ TEST(Sdl2Layout, SpreadTakesTheLinesUnderEachEdgeMixedByTheirShares) {
         int i, out, in;
         spread_entry expected;
     } cases[] = {
-        {0, 1280, 640, {0, 0, 0}},      // whole multiples: copies
-        {1279, 1280, 640, {639, 639, 0}},
-        {0, 960, 350, {0, 0, 0}},
-        {2, 960, 350, {0, 1, 66}},      // 260 of 350 in row 0, 90 in row 1
-        {3, 960, 350, {1, 1, 0}},
-        {959, 960, 350, {349, 349, 0}}, // the last row is whole
-        {2, 1440, 640, {0, 1, 192}},    // a quarter in column 0
-        {1, 700, 350, {0, 0, 0}},
-        {0, 240, 350, {0, 1, 80}},      // smaller: 240 of row 0, 110 of row 1
-        {1, 240, 350, {1, 2, 161}},     // 130 of row 1, 220 of row 2
-        {0, 1, 640, {0, 639, 128}},     // one pixel: the first and last lines alike
+        {0, 1280, 640, {0, 0, 0}}, // whole multiples: copies
+        {1279, 1280, 640, {639, 639, 0}}, {0, 960, 350, {0, 0, 0}},
+        {2, 960, 350, {0, 1, 66}},                                        // 260 of 350 in row 0, 90 in row 1
+        {3, 960, 350, {1, 1, 0}},         {959, 960, 350, {349, 349, 0}}, // the last row is whole
+        {2, 1440, 640, {0, 1, 192}},                                      // a quarter in column 0
+        {1, 700, 350, {0, 0, 0}},         {0, 240, 350, {0, 1, 80}},      // smaller: 240 of row 0, 110 of row 1
+        {1, 240, 350, {1, 2, 161}},                                       // 130 of row 1, 220 of row 2
+        {0, 1, 640, {0, 639, 128}},                                       // one pixel: the first and last lines alike
     };
     for (const auto& c : cases) {
         const spread_entry e = sdl2_math::spread_at(c.i, c.out, c.in);
@@ -70,7 +64,8 @@ TEST(Sdl2Layout, SpreadTakesTheLinesUnderEachEdgeMixedByTheirShares) {
     }
     // Every output line lies over the source, in order, and only a line a
     // boundary crosses mixes.
-    for (const auto& [out, in] : {std::pair{960, 350}, std::pair{1080, 350}, std::pair{1441, 640}, std::pair{120, 350}}) {
+    for (const auto& [out, in] :
+         {std::pair{960, 350}, std::pair{1080, 350}, std::pair{1441, 640}, std::pair{120, 350}}) {
         int mixed = 0, last = 0;
         for (int i = 0; i < out; ++i) {
             const spread_entry e = sdl2_math::spread_at(i, out, in);
@@ -90,7 +85,8 @@ TEST(Sdl2Layout, MixingIsPerByteAndLeavesEqualPixelsAlone) {
     EXPECT_EQ(sdl2_math::mix_pixels(0x00AA5500u, 0x0055FFAAu, 0), 0x00AA5500u);
     EXPECT_EQ(sdl2_math::mix_pixels(0x00AA5500u, 0x0055FFAAu, 64), 0x00947F2Au);
     for (const std::uint32_t p : {0u, 0xFFFFFFFFu, 0xFFAA5500u, 0x12345678u})
-        for (const int share : {1, 66, 128, 255}) EXPECT_EQ(sdl2_math::mix_pixels(p, p, share), p) << std::hex << p;
+        for (const int share : {1, 66, 128, 255})
+            EXPECT_EQ(sdl2_math::mix_pixels(p, p, share), p) << std::hex << p;
 }
 
 TEST(Sdl2Clock, WaitRunsToTheNextBoundaryThenWholeTicks) {

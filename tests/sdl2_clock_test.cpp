@@ -9,8 +9,8 @@
 #include <cstdlib>
 #include <vector>
 
-#include "platform/sdl2/backend_clock.h"
 #include "display/display.h"
+#include "platform/sdl2/backend_clock.h"
 #include "platform/sdl2/sdl2_backend.h"
 
 // What the backend showed last, which only the tests read.
@@ -26,7 +26,7 @@ using steady = std::chrono::steady_clock;
 // Real time, moved by jumps a test schedules; a jump takes effect at the
 // first reading of either clock after its moment.
 class scripted_clock : public backend_clock {
-public:
+  public:
     // The wall clock reads s now.
     void set_wall(double s) { wall_offset_ = s - seconds(steady::now() - start_).count(); }
 
@@ -50,7 +50,7 @@ public:
 
     int readings = 0; // of either clock
 
-private:
+  private:
     struct jump {
         steady::time_point when;
         double wall_s, monotonic_s;
@@ -201,7 +201,8 @@ TEST(Sdl2ClockFaults, SuspendOfSeveralSeconds) {
         const std::vector<double> took = w.wait_ticks(10);
         expect_tick_paced(took);
         double total = 0;
-        for (double t : took) total += t;
+        for (double t : took)
+            total += t;
         // Ten waits take about ten ticks, not one for each tick missed.
         EXPECT_GT(total, 8 * seconds_per_tick);
     }

@@ -20,7 +20,9 @@ namespace {
 using namespace std::chrono_literals;
 using texts = std::vector<std::string>;
 
-std::string nul(int scan) { return std::string{'\0', static_cast<char>(scan)}; }
+std::string nul(int scan) {
+    return std::string{'\0', static_cast<char>(scan)};
+}
 
 struct dummy_window {
     sdl2_backend window{"input test"};
@@ -150,7 +152,9 @@ struct virtual_pad {
 };
 
 // How many of the keys are the text.
-long count_of(const texts& keys, const std::string& text) { return std::count(keys.begin(), keys.end(), text); }
+long count_of(const texts& keys, const std::string& text) {
+    return std::count(keys.begin(), keys.end(), text);
+}
 
 TEST(Sdl2Input, AGamepadSteersWithTheKeyRepeatAndIsHotPlugged) {
     dummy_window w;
@@ -167,8 +171,10 @@ TEST(Sdl2Input, AGamepadSteersWithTheKeyRepeatAndIsHotPlugged) {
         pad.button(SDL_CONTROLLER_BUTTON_DPAD_RIGHT, true);
         texts held = w.read_for(800ms);
         pad.button(SDL_CONTROLLER_BUTTON_DPAD_RIGHT, false);
-        const double held_ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - pressed).count();
-        for (const std::string& k : w.read_for(200ms)) held.push_back(k);
+        const double held_ms =
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - pressed).count();
+        for (const std::string& k : w.read_for(200ms))
+            held.push_back(k);
         EXPECT_EQ(count_of(held, "6"), static_cast<long>(held.size())) << ::testing::PrintToString(held);
         EXPECT_GE(held.size(), 2u);
         EXPECT_LE(held.size(), 2u + static_cast<std::size_t>((held_ms - 500) / (1000 / 10.9))) << held_ms << " ms";
@@ -177,18 +183,20 @@ TEST(Sdl2Input, AGamepadSteersWithTheKeyRepeatAndIsHotPlugged) {
         // The stick's eight directions; at rest nothing.
         const struct {
             Sint16 x, y;
-        } directions[] = {{0, -30000}, {0, 30000}, {-30000, 0}, {30000, 0},
+        } directions[] = {{0, -30000},      {0, 30000},      {-30000, 0},     {30000, 0},
                           {-25000, -25000}, {25000, -25000}, {-25000, 25000}, {25000, 25000}};
         texts steered;
         for (const auto& s : directions) {
             pad.stick(s.x, s.y);
-            for (const std::string& k : w.read_keys(1)) steered.push_back(k);
+            for (const std::string& k : w.read_keys(1))
+                steered.push_back(k);
         }
         pad.stick(0, 0);
         for (const auto b : {SDL_CONTROLLER_BUTTON_A, SDL_CONTROLLER_BUTTON_B, SDL_CONTROLLER_BUTTON_START,
                              SDL_CONTROLLER_BUTTON_BACK}) {
             pad.button(b, true);
-            for (const std::string& k : w.read_keys(1)) steered.push_back(k);
+            for (const std::string& k : w.read_keys(1))
+                steered.push_back(k);
             pad.button(b, false);
         }
         EXPECT_EQ(steered, (texts{"8", "2", "4", "6", "7", "9", "1", "3", " ", "\x1b", " ", "\x1b"}));

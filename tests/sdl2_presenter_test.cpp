@@ -63,7 +63,8 @@ int wrong_pixels(const SDL_Surface* got, const page& picture) {
 // so each spread and mixed edge meets every pair.
 void draw_colour_pattern(display& d) {
     for (int y = 0; y < page_height; ++y)
-        for (int x = 0; x < page_width; ++x) set_pixel(d, x, y, (x / (1 + y % 5) + y / 3) % 16);
+        for (int x = 0; x < page_width; ++x)
+            set_pixel(d, x, y, (x / (1 + y % 5) + y / 3) % 16);
 }
 
 const sdl2_math::extent output_sizes[] = {
@@ -104,7 +105,8 @@ TEST(Sdl2Presenter, OnlyTheWindowRowsOfChangedPageRowsAreDrawnAgain) {
             int first_row, last_row; // page rows changed
         } cases[] = {{0, 0}, {100, 100}, {101, 140}, {349, 349}};
         for (const auto c : cases) {
-            for (int y = c.first_row; y <= c.last_row; ++y) set_pixel(s.d, 5 + y, y, 15 - get_pixel(s.d, 5 + y, y));
+            for (int y = c.first_row; y <= c.last_row; ++y)
+                set_pixel(s.d, 5 + y, y, 15 - get_pixel(s.d, 5 + y, y));
             // A window row is drawn again when either page row it takes from changed.
             int top = -1, bottom = -1;
             for (int y = 0; y < box.h; ++y) {

@@ -35,9 +35,13 @@ page finished_page() {
     return s.d.pages[0];
 }
 
-int at(const page& p, int x, int y) { return p[y * page_width + x]; }
+int at(const page& p, int x, int y) {
+    return p[y * page_width + x];
+}
 
-bool in_rect(int x, int y) { return x >= rect_left && x <= rect_right && y >= rect_top && y <= rect_bottom; }
+bool in_rect(int x, int y) {
+    return x >= rect_left && x <= rect_right && y >= rect_top && y <= rect_bottom;
+}
 
 // Every pixel reachable from the seeds through 4-connected pixels of colour 0.
 std::vector<bool> zero_region(const page& p, std::initializer_list<std::pair<int, int>> seeds) {
@@ -98,10 +102,12 @@ TEST(SpriteArt, FaceFillStaysInsideTheLetters) {
     // Corners of the rectangle that the letters leave free, and the gap
     // between the Q's right side and the V.
     const std::pair<int, int> background[] = {{267, 110}, {267, 196}, {372, 196}, {372, 150}, {321, 180}};
-    for (auto [x, y] : background) EXPECT_EQ(at(p, x, y), 0) << "at (" << x << ", " << y << ")";
+    for (auto [x, y] : background)
+        EXPECT_EQ(at(p, x, y), 0) << "at (" << x << ", " << y << ")";
     // Both letters are painted, far from the fill's seed in the V.
     const std::pair<int, int> faces[] = {{274, 150}, {292, 185}, {320, 190}, {300, 118}, {360, 120}, {340, 185}};
-    for (auto [x, y] : faces) EXPECT_EQ(at(p, x, y), 2) << "at (" << x << ", " << y << ")";
+    for (auto [x, y] : faces)
+        EXPECT_EQ(at(p, x, y), 2) << "at (" << x << ", " << y << ")";
 }
 
 TEST(SpriteArt, OnlyTheArtColoursInsideTheRectangleAndNothingOutside) {
@@ -137,9 +143,18 @@ TEST(SpriteArt, LettersReachAllFourSidesOfTheRectangle) {
 // The streak drawn by the loop: y falls by 1.6 per dot and is rounded, so the
 // rows step by 2 or 1, and each dot lands on the face.
 TEST(SpriteArt, LoopedStreakSetsItsTwelveDotsOnTheFace) {
-    const std::array<std::pair<int, int>, 12> dots = {{{270, 132}, {274, 130}, {278, 129}, {282, 127},
-                                                       {286, 126}, {290, 124}, {294, 122}, {298, 121},
-                                                       {302, 119}, {306, 118}, {310, 116}, {314, 114}}};
+    const std::array<std::pair<int, int>, 12> dots = {{{270, 132},
+                                                       {274, 130},
+                                                       {278, 129},
+                                                       {282, 127},
+                                                       {286, 126},
+                                                       {290, 124},
+                                                       {294, 122},
+                                                       {298, 121},
+                                                       {302, 119},
+                                                       {306, 118},
+                                                       {310, 116},
+                                                       {314, 114}}};
     const page faces = page_after(1);
     const page finished = finished_page();
     for (auto [x, y] : dots) {
@@ -180,7 +195,8 @@ TEST(SpriteArt, DarkBorderSeparatesFacesFromTheBackground) {
             const int c = at(p, x, y);
             if (c != 2 && c != 10) continue;
             const std::pair<int, int> next[] = {{x + 1, y}, {x - 1, y}, {x, y + 1}, {x, y - 1}};
-            for (auto [nx, ny] : next) EXPECT_NE(at(p, nx, ny), 0) << "face at (" << x << ", " << y << ")";
+            for (auto [nx, ny] : next)
+                EXPECT_NE(at(p, nx, ny), 0) << "face at (" << x << ", " << y << ")";
         }
 }
 

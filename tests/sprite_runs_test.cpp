@@ -16,8 +16,7 @@ namespace {
 
 // Holes, runs of every length, and entries that are not plain colours:
 // fractions that round to 0 (opaque, colour 0), numbers past 15, -0 and NaN.
-template <std::size_t Width, std::size_t Height>
-void fill_odd_picture(sprite_picture<Width, Height>& image, int seed) {
+template <std::size_t Width, std::size_t Height> void fill_odd_picture(sprite_picture<Width, Height>& image, int seed) {
     const float odd[] = {0.3f, 16, 31, -2, -0.0f, std::nanf(""), 14.6f, 2.5f};
     for (std::size_t i = 0; i < Width; ++i)
         for (std::size_t j = 0; j < Height; ++j) {
@@ -33,11 +32,12 @@ void fill_odd_picture(sprite_picture<Width, Height>& image, int seed) {
 const float nan = std::nanf("");
 const float infinity = std::numeric_limits<float>::infinity();
 const std::pair<float, float> positions[] = {
-    {267, 110},     {0, 0},           {-105, 100},    {-106, 100},      {600, 100},   {639, 300},
-    {640, 100},     {100, -86},       {100, 340},     {-50, -50},       {620, 330},   {-300, 20},
-    {20, 1000},     {-1e6f, 0},       {267.5f, 110},  {266.5f, 110.5f}, {0.5f, 0.5f}, {-52.5f, 300.5f},
-    {600.5f, 10},   {std::nextafter(0.5f, 1.0f), 3}, {-0.4f, 3},      {100.25f, -0.6f}, {639.6f, 349.4f},
-    {nan, 10},      {10, nan},        {infinity, 10}, {10, -infinity},  {2e6f, 5},    {5, -2e6f},
+    {267, 110},       {0, 0},           {-105, 100},      {-106, 100},  {600, 100},
+    {639, 300},       {640, 100},       {100, -86},       {100, 340},   {-50, -50},
+    {620, 330},       {-300, 20},       {20, 1000},       {-1e6f, 0},   {267.5f, 110},
+    {266.5f, 110.5f}, {0.5f, 0.5f},     {-52.5f, 300.5f}, {600.5f, 10}, {std::nextafter(0.5f, 1.0f), 3},
+    {-0.4f, 3},       {100.25f, -0.6f}, {639.6f, 349.4f}, {nan, 10},    {10, nan},
+    {infinity, 10},   {10, -infinity},  {2e6f, 5},        {5, -2e6f},
 };
 
 } // namespace
@@ -61,7 +61,8 @@ TEST(SpriteRuns, DemoBBlitMatchesTheEntryByEntryBlit) {
     for (auto [x, y] : positions) {
         test_screen s;
         demo_b p(s.d);
-        for (int f = 0; f < frame_count; ++f) fill_odd_picture(p.frame_table[f], f);
+        for (int f = 0; f < frame_count; ++f)
+            fill_odd_picture(p.frame_table[f], f);
         auto expected = std::make_unique<test_screen>();
         for (int f = 0; f < frame_count; ++f) {
             draw_sprite_frame(p, static_cast<float>(f), x + 30 * f, y);
@@ -104,9 +105,11 @@ TEST(SpriteRuns, DrawingColourEntriesMatchTheEntryByEntryBlit) {
             test_screen s;
             demo_a p(s.d);
             fill_odd_picture(p.sprite_image, 1);
-            for (int i = 0; i < sprite_width; i += 9) p.sprite_image[i][i % sprite_height] = i % 2 ? -1.0f : -0.6f;
+            for (int i = 0; i < sprite_width; i += 9)
+                p.sprite_image[i][i % sprite_height] = i % 2 ? -1.0f : -0.6f;
             auto expected = std::make_unique<test_screen>();
-            for (display* d : {&s.d, &expected->d}) set_colour(*d, static_cast<float>(colour));
+            for (display* d : {&s.d, &expected->d})
+                set_colour(*d, static_cast<float>(colour));
             p.sprite_x = x, p.sprite_y = y;
             draw_sprite(p);
             plain_blit(expected->d, p.sprite_image, x, y);
@@ -117,8 +120,10 @@ TEST(SpriteRuns, DrawingColourEntriesMatchTheEntryByEntryBlit) {
 TEST(SpriteRuns, AFrameNumberOffTheTableDrawsNothing) {
     test_screen s;
     demo_b p(s.d);
-    for (int f = 0; f < frame_count; ++f) fill_odd_picture(p.frame_table[f], f);
-    for (const float frame : {-1.0f, 4.0f, 3.5f, 1e9f}) draw_sprite_frame(p, frame, 100, 100);
+    for (int f = 0; f < frame_count; ++f)
+        fill_odd_picture(p.frame_table[f], f);
+    for (const float frame : {-1.0f, 4.0f, 3.5f, 1e9f})
+        draw_sprite_frame(p, frame, 100, 100);
     EXPECT_TRUE(s.d.pages[0] == page{}) << "3.5 rounds to 4, off the table";
     draw_sprite_frame(p, 2.5f, 100, 100); // rounds to 2
     auto expected = std::make_unique<test_screen>();
@@ -155,11 +160,13 @@ TEST(SpriteRuns, RunsOfEveryLengthCopyExactlyTheirPixels) {
         return c == 6 ? 7 : c;
     };
     for (int n = 1; n <= longest; ++n)
-        for (int i = 0; i < n; ++i) add_run_pixel(runs, 2 + i, n - 1, colour_of(n, i));
+        for (int i = 0; i < n; ++i)
+            add_run_pixel(runs, 2 + i, n - 1, colour_of(n, i));
     for (const int x : {0, 5, -3, -9, -17, -30, 600, 610, 620, 630, 637}) {
         test_screen s;
         auto expected = std::make_unique<test_screen>();
-        for (display* d : {&s.d, &expected->d}) draw_line(*d, 0, 0, 639, 349, 6, line_form::filled_box);
+        for (display* d : {&s.d, &expected->d})
+            draw_line(*d, 0, 0, 639, 349, 6, line_form::filled_box);
         draw_pixel_runs(s.d, runs, x, 300);
         for (int n = 1; n <= longest; ++n)
             for (int i = 0; i < n; ++i)

@@ -28,7 +28,8 @@ TEST(StripeData, BothTextsFillThePatternInRunsOfEight) {
 TEST(StripeData, ItemsStraddleTheStatementEnds) {
     // Items 115 and 116 stand either side of the end of statement 2.
     data_reader reader{demo_a_data_text};
-    for (int n = 0; n < 115; ++n) read_data(reader);
+    for (int n = 0; n < 115; ++n)
+        read_data(reader);
     EXPECT_EQ(demo_a_data_text[reader.position - 1], ',');
     EXPECT_EQ(read_data(reader), 6.0f);
     EXPECT_EQ(demo_a_data_text[reader.position - 1], '\r');

@@ -6,7 +6,7 @@
 #include "display/display.h"
 
 class test_backend : public backend {
-public:
+  public:
     int ticks = 0;
     int presents = 0;
     void present(const display&) override { ++presents; }

@@ -53,7 +53,8 @@ TEST(TextScreen, WrapsAtColumn80AndScrollsOnlyFromRow25) {
     EXPECT_EQ(s.d.text.cursor_row, 1);
     EXPECT_EQ(s.d.text.cursor_column, 1);
     std::string blank_screen;
-    for (int row = 0; row < text_rows; ++row) blank_screen += std::string(text_columns, ' ') + "\n";
+    for (int row = 0; row < text_rows; ++row)
+        blank_screen += std::string(text_columns, ' ') + "\n";
     EXPECT_EQ(text_screen_lines(s.d), blank_screen);
 }
 
@@ -70,8 +71,10 @@ TEST(TextScreen, RendersLightGreyGlyphsAndTheCursor) {
             lit += c == 7;
         }
     EXPECT_GT(lit, 10) << "the glyph for H is drawn";
-    for (int x = 8; x < 16; ++x) EXPECT_EQ(picture[12 * page_width + x], 0);
+    for (int x = 8; x < 16; ++x)
+        EXPECT_EQ(picture[12 * page_width + x], 0);
 
     render_screen(s.d, picture, true); // the cursor now stands in column 2
-    for (int x = 8; x < 16; ++x) EXPECT_EQ(picture[12 * page_width + x], 7);
+    for (int x = 8; x < 16; ++x)
+        EXPECT_EQ(picture[12 * page_width + x], 7);
 }

@@ -11,7 +11,7 @@ namespace {
 
 // Notes the text screen as it stood when the program first polled the keyboard.
 class first_poll_backend : public headless_backend {
-public:
+  public:
     first_poll_backend() : headless_backend(0) {}
     void poll_events(display& d) override {
         if (!first_poll_text) first_poll_text = text_screen_lines(d);
@@ -25,7 +25,8 @@ TEST(TitleScreen, TextsStandAtTheirCellsAndOnlySpaceLeaves) {
     first_poll_backend platform;
     display d(platform);
     const std::string before[] = {"a", std::string("\0\x48", 2), "\x1b", "\r", " ", "6", "8"};
-    for (const std::string& k : before) push_key(d, k);
+    for (const std::string& k : before)
+        push_key(d, k);
     show_title_screen(d);
 
     // The whole screen, cell by cell: five texts, blanks everywhere else. The
@@ -47,7 +48,8 @@ TEST(TitleScreen, TextsStandAtTheirCellsAndOnlySpaceLeaves) {
         expected[t.row - 1].replace(t.column - 1, t.text.size(), t.text);
     }
     std::string expected_screen;
-    for (const std::string& row : expected) expected_screen += row + "\n";
+    for (const std::string& row : expected)
+        expected_screen += row + "\n";
     EXPECT_EQ(*platform.first_poll_text, expected_screen);
     EXPECT_EQ(text_screen_lines(d), expected_screen) << "the page stays after the Space";
 

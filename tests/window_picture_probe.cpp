@@ -21,7 +21,9 @@
 namespace {
 
 // Every colour beside every other, in runs of uneven lengths on uneven rows.
-int pattern_colour(int x, int y) { return (x / (1 + y % 5) + y / 3) % 16; }
+int pattern_colour(int x, int y) {
+    return (x / (1 + y % 5) + y / 3) % 16;
+}
 
 // A program that shows the pattern until Escape or the close button.
 struct pattern_program {
@@ -35,7 +37,8 @@ void start_demo(pattern_program& p) {
     set_graphics_mode(d);
     select_pages(d, 1, 0);
     for (int y = 0; y < page_height; ++y)
-        for (int x = 0; x < page_width; ++x) set_pixel(d, x, y, pattern_colour(x, y));
+        for (int x = 0; x < page_width; ++x)
+            set_pixel(d, x, y, pattern_colour(x, y));
     select_pages(d, 0, 1);
 }
 

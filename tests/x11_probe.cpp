@@ -26,7 +26,9 @@ int fail(const char* why) {
 }
 
 // Ignores the errors of a window that has just gone, which changes may meet.
-int ignore_errors(Display*, XErrorEvent*) { return 0; }
+int ignore_errors(Display*, XErrorEvent*) {
+    return 0;
+}
 
 int send_close(Display* x, Window w) {
     XEvent e{};
@@ -54,7 +56,8 @@ int count_changes(Display* x, Window w, int column, double seconds) {
     while (std::chrono::steady_clock::now() < end) {
         XImage* image = XGetImage(x, w, column, 0, 1, static_cast<unsigned>(height), AllPlanes, ZPixmap);
         if (image != nullptr) {
-            for (int y = 0; y < height; ++y) now[static_cast<std::size_t>(y)] = XGetPixel(image, 0, y);
+            for (int y = 0; y < height; ++y)
+                now[static_cast<std::size_t>(y)] = XGetPixel(image, 0, y);
             XDestroyImage(image);
             if (!last.empty() && now != last) ++changes;
             last = now;

@@ -7,8 +7,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <csignal>
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -20,16 +20,16 @@
 #include "common/run.h"
 #include "demo_a/demo_a.h"
 #include "demo_b/demo_b.h"
-#include "tools/gif_file.h"
-#include "tools/scripted_backend.h"
-#include "tools/recording_backend.h"
-#include "tools/replay_line.h"
+#include "display/printable.h"
 #include "platform/sdl2/sdl2_backend.h"
+#include "tools/gif_file.h"
 #include "tools/pass_invariants.h"
 #include "tools/png_file.h"
-#include "display/printable.h"
 #include "tools/record_options.h"
+#include "tools/recording_backend.h"
+#include "tools/replay_line.h"
 #include "tools/safe_file.h"
+#include "tools/scripted_backend.h"
 
 namespace {
 
@@ -41,17 +41,19 @@ constexpr int status_signalled_base = 128;
 
 volatile std::sig_atomic_t stop_signal = 0;
 
-void note_signal(int number) { stop_signal = number; }
+void note_signal(int number) {
+    stop_signal = number;
+}
 
 // SIGINT, SIGTERM and SIGHUP end the run at the next pass boundary, where
 // every file is whole. A signal ignored on entry (nohup) stays ignored.
 void catch_stop_signals() {
-    struct sigaction action{};
+    struct sigaction action {};
     action.sa_handler = note_signal;
     action.sa_flags = SA_RESTART; // a write into a slow pipe finishes; the loop stops after it
     sigemptyset(&action.sa_mask);
     for (const int number : {SIGINT, SIGTERM, SIGHUP}) {
-        struct sigaction before{};
+        struct sigaction before {};
         if (sigaction(number, nullptr, &before) == 0 && before.sa_handler == SIG_IGN) continue;
         sigaction(number, &action, nullptr);
     }
@@ -90,8 +92,7 @@ void append_text(std::string& line, const char* name, const std::string& text) {
 }
 
 // The fields both programs trace, in this order.
-template <class Program>
-void append_shared_state(std::string& line, const Program& p) {
+template <class Program> void append_shared_state(std::string& line, const Program& p) {
     append_number(line, "page", p.page);
     append_text(line, "key", p.key);
     append_number(line, "sprite_x", p.sprite_x);
@@ -114,7 +115,7 @@ void append_own_state(std::string& line, const demo_b& p) {
 // A demo as the recorder drives it: start-up, one pass at a time, and the
 // state the trace shows after a pass.
 class recorded_program {
-public:
+  public:
     virtual ~recorded_program() = default;
     virtual display& screen() = 0;
     virtual void start() = 0;
@@ -123,9 +124,8 @@ public:
     virtual std::string broken_invariant() const = 0;
 };
 
-template <class Program>
-class recorded : public recorded_program {
-public:
+template <class Program> class recorded : public recorded_program {
+  public:
     explicit recorded(backend& platform) : session_(platform) {}
     display& screen() override { return session_.screen; }
     void start() override { start_demo(session_.program); }
@@ -136,7 +136,7 @@ public:
         append_own_state(line, session_.program);
     }
 
-private:
+  private:
     program_session<Program> session_;
 };
 
@@ -147,7 +147,7 @@ bool prepare_out_dir(const std::string& dir, int& lock_fd, std::string& error) {
         error = "cannot make the output folder " + dir + ": " + std::strerror(errno);
         return false;
     }
-    struct stat info{};
+    struct stat info {};
     if (stat(dir.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) {
         error = "the output folder " + dir + " is not a folder";
         return false;
@@ -189,7 +189,7 @@ bool read_all(const std::string& path, std::string& text, std::string& error) {
         error = "cannot read the keys from " + name + ": " + std::strerror(errno);
         return false;
     }
-    struct stat info{};
+    struct stat info {};
     if (fstat(fileno(f), &info) == 0 && S_ISDIR(info.st_mode)) {
         if (f != stdin) std::fclose(f);
         error = "cannot read the keys from " + name + ": it is a folder";
@@ -257,8 +257,7 @@ int main(int argc, char** argv) {
     // The GIF first: a refused one leaves no output folder behind, and a
     // refused folder drops the GIF's temporary file with the recorder.
     gif_recorder gif;
-    if (options.gif_path &&
-        !gif.open(*options.gif_path, error, options.gif_frame.width, options.gif_frame.height)) {
+    if (options.gif_path && !gif.open(*options.gif_path, error, options.gif_frame.width, options.gif_frame.height)) {
         report(error);
         return status_bad_input;
     }
@@ -287,7 +286,8 @@ int main(int argc, char** argv) {
         program = std::make_unique<recorded<demo_a>>(platform);
     display& d = program->screen();
     if (!window)
-        for (const std::string& key : options.keys.type_ahead) push_key(d, key);
+        for (const std::string& key : options.keys.type_ahead)
+            push_key(d, key);
 
     const std::string dir = options.out_dir.value_or("");
     const bool whole_run = options.from_pass == 0;
@@ -408,8 +408,8 @@ int main(int argc, char** argv) {
         }
         for (const scripted_key& k : keys.during_passes)
             if (key_name_for_text(k.key).empty()) {
-                report("a key with no name in the key scripts reached the buffer in pass " +
-                       std::to_string(k.pass) + "; the run cannot be replayed");
+                report("a key with no name in the key scripts reached the buffer in pass " + std::to_string(k.pass) +
+                       "; the run cannot be replayed");
                 return status_failed;
             }
         const std::string script = format_key_script(keys);

@@ -1,5 +1,5 @@
-#include "display/backend.h"
 #include "tools/gif_file.h"
+#include "display/backend.h"
 
 #include <gif_lib.h>
 

@@ -5,10 +5,14 @@
 
 namespace {
 
-bool whole_within(float v, float low, float high) { return v == std::floor(v) && v >= low && v <= high; }
+bool whole_within(float v, float low, float high) {
+    return v == std::floor(v) && v >= low && v <= high;
+}
 
 // Odd or even: a sprite moves two pixels at a time from its start.
-bool same_parity(float v, float start) { return std::fmod(std::fabs(v - start), 2.0f) == 0; }
+bool same_parity(float v, float start) {
+    return std::fmod(std::fabs(v - start), 2.0f) == 0;
+}
 
 std::string number(float v) {
     char text[32];
@@ -16,7 +20,9 @@ std::string number(float v) {
     return text;
 }
 
-std::string value_of(const char* name, float v) { return std::string(name) + " = " + number(v); }
+std::string value_of(const char* name, float v) {
+    return std::string(name) + " = " + number(v);
+}
 
 std::string broken_band(const stripe_band& b) {
     if (!whole_within(b.band_left, 193, 233)) return value_of("band_left", b.band_left) + ", not 193 to 233";

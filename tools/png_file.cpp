@@ -1,5 +1,5 @@
-#include "display/backend.h"
 #include "tools/png_file.h"
+#include "display/backend.h"
 
 #include <png.h>
 
@@ -13,7 +13,9 @@ namespace {
 
 // libpng's own handlers print to standard error; the caller reports the
 // failure in its one line instead.
-void quiet_error(png_structp png, png_const_charp) { png_longjmp(png, 1); }
+void quiet_error(png_structp png, png_const_charp) {
+    png_longjmp(png, 1);
+}
 void quiet_warning(png_structp, png_const_charp) {}
 
 bool write_png(std::FILE* file, const page& pixels) {

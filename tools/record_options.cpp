@@ -2,38 +2,37 @@
 
 #include <algorithm>
 
-const char record_usage[] =
-    "usage: demo_record a|b [--clock TICKS] [--keys SCRIPT|--keys-file FILE|--window]\n"
-    "         [--passes N] [--out DIR] [--gif FILE] [--gif-size WxH] [--from N]\n"
-    "         [--trace -] [--check]\n"
-    "       demo_record --help | --version\n"
-    "Runs demo_a or demo_b headless on a virtual clock with scripted keys, or in the\n"
-    "window as played by hand, and records what it draws.\n"
-    "  --clock TICKS     tick count at program start, 0 to 1573039 (default: now)\n"
-    "  --keys SCRIPT     KEY typed ahead, N:KEY typed during the wait of pass N\n"
-    "                    (default: space)\n"
-    "  --keys-file FILE  the same script from a file of any length, - for stdin\n"
-    "  --window          play in the window on the real clock (from --clock if\n"
-    "                    given); replay.txt in --out, and standard error, get the\n"
-    "                    command line that replays the run exactly\n"
-    "  --passes N        passes of the frame loop (default 100; --window: until Esc)\n"
-    "  --out DIR         write title.txt, title.png, setup.png, pass-NNNNN.png and\n"
-    "                    trace.jsonl\n"
-    "  --gif FILE        write an animated GIF of what the screen shows: the title\n"
-    "                    page, then each shown page for its tick, looping\n"
-    "  --gif-size WxH    640x480 (default), 1280x960, 1920x1440 or 2560x1920\n"
-    "  --from N          pictures and GIF frames only from pass N on (the trace\n"
-    "                    keeps all); the title page's and set-up's only from 0\n"
-    "  --trace -         the trace on standard output too (it goes there anyway\n"
-    "                    without --out and --gif)\n"
-    "  --check           check the program's invariants after every pass; the\n"
-    "                    first broken one ends the run with status 1\n"
-    "  --help            this text;  --version  the version\n"
-    "Keys: space esc enter tab backspace up down left right home end pgup pgdn ins del\n"
-    "      f1 .. f10, comma colon, one other printable character other than blank,\n"
-    "      shift+KEY ctrl+KEY alt+KEY as a PC reads them (ctrl+a, alt+6, shift+tab),\n"
-    "      #N for the key of character code N, #0.N for NUL and scan code N.\n"
-    "Example: demo_record a --clock 1000 --keys \"space 5:6 6:6 7:8\" --passes 40 --out run\n";
+const char record_usage[] = "usage: demo_record a|b [--clock TICKS] [--keys SCRIPT|--keys-file FILE|--window]\n"
+                            "         [--passes N] [--out DIR] [--gif FILE] [--gif-size WxH] [--from N]\n"
+                            "         [--trace -] [--check]\n"
+                            "       demo_record --help | --version\n"
+                            "Runs demo_a or demo_b headless on a virtual clock with scripted keys, or in the\n"
+                            "window as played by hand, and records what it draws.\n"
+                            "  --clock TICKS     tick count at program start, 0 to 1573039 (default: now)\n"
+                            "  --keys SCRIPT     KEY typed ahead, N:KEY typed during the wait of pass N\n"
+                            "                    (default: space)\n"
+                            "  --keys-file FILE  the same script from a file of any length, - for stdin\n"
+                            "  --window          play in the window on the real clock (from --clock if\n"
+                            "                    given); replay.txt in --out, and standard error, get the\n"
+                            "                    command line that replays the run exactly\n"
+                            "  --passes N        passes of the frame loop (default 100; --window: until Esc)\n"
+                            "  --out DIR         write title.txt, title.png, setup.png, pass-NNNNN.png and\n"
+                            "                    trace.jsonl\n"
+                            "  --gif FILE        write an animated GIF of what the screen shows: the title\n"
+                            "                    page, then each shown page for its tick, looping\n"
+                            "  --gif-size WxH    640x480 (default), 1280x960, 1920x1440 or 2560x1920\n"
+                            "  --from N          pictures and GIF frames only from pass N on (the trace\n"
+                            "                    keeps all); the title page's and set-up's only from 0\n"
+                            "  --trace -         the trace on standard output too (it goes there anyway\n"
+                            "                    without --out and --gif)\n"
+                            "  --check           check the program's invariants after every pass; the\n"
+                            "                    first broken one ends the run with status 1\n"
+                            "  --help            this text;  --version  the version\n"
+                            "Keys: space esc enter tab backspace up down left right home end pgup pgdn ins del\n"
+                            "      f1 .. f10, comma colon, one other printable character other than blank,\n"
+                            "      shift+KEY ctrl+KEY alt+KEY as a PC reads them (ctrl+a, alt+6, shift+tab),\n"
+                            "      #N for the key of character code N, #0.N for NUL and scan code N.\n"
+                            "Example: demo_record a --clock 1000 --keys \"space 5:6 6:6 7:8\" --passes 40 --out run\n";
 
 bool parse_gif_size(std::string_view text, gif_size& size) {
     for (const gif_size s : {gif_size{640, 480}, gif_size{1280, 960}, gif_size{1920, 1440}, gif_size{2560, 1920}}) {
@@ -81,8 +80,8 @@ bool parse_record_options(const std::vector<std::string>& args, record_options& 
             return true;
         }
         const bool takes_value = arg == "--clock" || arg == "--keys" || arg == "--passes" || arg == "--out" ||
-                                 arg == "--gif" || arg == "--keys-file" || arg == "--from" ||
-                                 arg == "--gif-size" || arg == "--trace";
+                                 arg == "--gif" || arg == "--keys-file" || arg == "--from" || arg == "--gif-size" ||
+                                 arg == "--trace";
         if (takes_value && !value) {
             if (i + 1 >= args.size()) {
                 error = arg + " needs a value";
@@ -93,20 +92,23 @@ bool parse_record_options(const std::vector<std::string>& args, record_options& 
         long long number = 0;
         if (arg == "--clock") {
             if (!parse_whole(*value, 0, ticks_per_day - 1, number)) {
-                error = "--clock takes a tick count from 0 to " + std::to_string(ticks_per_day - 1) + ", not " + quoted_for_message(*value);
+                error = "--clock takes a tick count from 0 to " + std::to_string(ticks_per_day - 1) + ", not " +
+                        quoted_for_message(*value);
                 return false;
             }
             options.clock_ticks = static_cast<int>(number);
         } else if (arg == "--passes") {
             if (!parse_whole(*value, 0, max_passes, number)) {
-                error = "--passes takes a whole number from 0 to " + std::to_string(max_passes) + ", not " + quoted_for_message(*value);
+                error = "--passes takes a whole number from 0 to " + std::to_string(max_passes) + ", not " +
+                        quoted_for_message(*value);
                 return false;
             }
             options.passes = static_cast<int>(number);
             options.passes_given = true;
         } else if (arg == "--from") {
             if (!parse_whole(*value, 0, max_passes, number)) {
-                error = "--from takes a pass number from 0 to " + std::to_string(max_passes) + ", not " + quoted_for_message(*value);
+                error = "--from takes a pass number from 0 to " + std::to_string(max_passes) + ", not " +
+                        quoted_for_message(*value);
                 return false;
             }
             options.from_pass = static_cast<int>(number);
@@ -162,7 +164,8 @@ bool parse_record_options(const std::vector<std::string>& args, record_options& 
         } else if ((arg == "a" || arg == "b") && !options.demo) {
             options.demo = arg[0];
         } else {
-            error = arg.rfind("-", 0) == 0 ? "unknown option " + quoted_for_message(arg) : "unexpected argument " + quoted_for_message(arg);
+            error = arg.rfind("-", 0) == 0 ? "unknown option " + quoted_for_message(arg)
+                                           : "unexpected argument " + quoted_for_message(arg);
             return false;
         }
     }

@@ -34,7 +34,7 @@ const char* kind_of(mode_t mode) {
 } // namespace
 
 std::string unwritable_target(const std::string& path) {
-    struct stat info{};
+    struct stat info {};
     if (lstat(path.c_str(), &info) != 0) return ""; // missing, or the open reports why
     if (S_ISREG(info.st_mode)) return "";
     if (!S_ISLNK(info.st_mode)) return std::string("it is ") + kind_of(info.st_mode) + ", which is never replaced";
@@ -44,7 +44,9 @@ std::string unwritable_target(const std::string& path) {
     return std::string("it is a symlink to ") + kind_of(info.st_mode) + ", which is never replaced";
 }
 
-safe_file::~safe_file() { abandon(); }
+safe_file::~safe_file() {
+    abandon();
+}
 
 bool safe_file::fail(const std::string& why, std::string& error) {
     error = "cannot write " + path_ + ": " + why;

@@ -17,7 +17,7 @@
 #include <string>
 
 class safe_file {
-public:
+  public:
     safe_file() = default;
     safe_file(const safe_file&) = delete;
     safe_file& operator=(const safe_file&) = delete;
@@ -44,7 +44,7 @@ public:
     // changes. Safe to call at any time, more than once.
     void abandon();
 
-private:
+  private:
     bool fail(const std::string& why, std::string& error);
 
     std::string path_;

@@ -9,7 +9,7 @@
 #include "platform/keyboard/key_script.h"
 
 class scripted_backend : public headless_backend {
-public:
+  public:
     using headless_backend::headless_backend;
 
     // Types the keys scripted for passes up to `pass`, then lets the time pass.
@@ -24,6 +24,6 @@ public:
     // In order of pass.
     std::vector<scripted_key> keys_during_passes;
 
-private:
+  private:
     std::size_t next_key_ = 0;
 };

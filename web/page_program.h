@@ -6,8 +6,7 @@
 #include "common/run.h"
 #include "platform/web/web_backend.h"
 
-template <class Program>
-void run_program_in_page(const page_parameters& parameters) {
+template <class Program> void run_program_in_page(const page_parameters& parameters) {
     run_in_page(parameters, [](web_backend& platform) {
         const auto session = std::make_unique<program_session<Program>>(platform);
         platform.begin_run(session->screen);

@@ -19,19 +19,23 @@ std::vector<std::uint8_t> read_all(const char* path) {
     if (!f) return bytes;
     std::uint8_t buffer[65536];
     int n;
-    while ((n = gzread(f, buffer, sizeof buffer)) > 0) bytes.insert(bytes.end(), buffer, buffer + n);
+    while ((n = gzread(f, buffer, sizeof buffer)) > 0)
+        bytes.insert(bytes.end(), buffer, buffer + n);
     gzclose(f);
     return bytes;
 }
 
-std::uint32_t le32(const std::uint8_t* p) { return p[0] | p[1] << 8 | p[2] << 16 | std::uint32_t(p[3]) << 24; }
+std::uint32_t le32(const std::uint8_t* p) {
+    return p[0] | p[1] << 8 | p[2] << 16 | std::uint32_t(p[3]) << 24;
+}
 
 // Decodes one UTF-8 sequence at p, advancing p.
 std::uint32_t next_utf8(const std::uint8_t*& p, const std::uint8_t* end) {
     std::uint32_t c = *p++;
     int extra = c >= 0xF0 ? 3 : c >= 0xE0 ? 2 : c >= 0xC0 ? 1 : 0;
     if (extra) c &= 0x3F >> extra;
-    while (extra-- > 0 && p < end) c = c << 6 | (*p++ & 0x3F);
+    while (extra-- > 0 && p < end)
+        c = c << 6 | (*p++ & 0x3F);
     return c;
 }
 
@@ -76,22 +80,36 @@ int main(int argc, char** argv) {
             bool in_sequence = false;
             while (p < end) {
                 if (psf2) {
-                    if (*p == 0xFF) { ++p; break; }
-                    if (*p == 0xFE) { ++p; in_sequence = true; continue; }
+                    if (*p == 0xFF) {
+                        ++p;
+                        break;
+                    }
+                    if (*p == 0xFE) {
+                        ++p;
+                        in_sequence = true;
+                        continue;
+                    }
                     const std::uint32_t c = next_utf8(p, end);
                     if (!in_sequence) glyph_for.emplace(c, g);
                 } else {
-                    if (p + 1 >= end) { p = end; break; }
+                    if (p + 1 >= end) {
+                        p = end;
+                        break;
+                    }
                     const std::uint32_t c = p[0] | p[1] << 8;
                     p += 2;
                     if (c == 0xFFFF) break;
-                    if (c == 0xFFFE) { in_sequence = true; continue; }
+                    if (c == 0xFFFE) {
+                        in_sequence = true;
+                        continue;
+                    }
                     if (!in_sequence) glyph_for.emplace(c, g);
                 }
             }
         }
     } else {
-        for (std::uint32_t c = 32; c < 127; ++c) glyph_for.emplace(c, c);
+        for (std::uint32_t c = 32; c < 127; ++c)
+            glyph_for.emplace(c, c);
     }
 
     std::FILE* out = std::fopen(argv[2], "w");

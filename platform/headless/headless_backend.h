@@ -11,7 +11,7 @@
 int local_tick_count();
 
 class headless_backend : public backend {
-public:
+  public:
     explicit headless_backend(int start_ticks) : ticks_(start_ticks % ticks_per_day) {}
 
     // Nothing to show: a window would draw render_screen's picture here.
@@ -24,6 +24,6 @@ public:
         ticks_ = static_cast<int>((static_cast<long long>(ticks_) + n) % ticks_per_day);
     }
 
-private:
+  private:
     int ticks_;
 };

@@ -24,18 +24,21 @@ struct named_key {
 
 // Extended keys are NUL and the scan code.
 constexpr named_key named_keys[] = {
-    {"space", " ", 1},       {"esc", "\x1b", 1},       {"enter", "\r", 1},       {"tab", "\t", 1},
-    {"backspace", "\b", 1},  {"up", "\0\x48", 2},      {"down", "\0\x50", 2},    {"left", "\0\x4b", 2},
-    {"right", "\0\x4d", 2},  {"home", "\0\x47", 2},    {"end", "\0\x4f", 2},     {"pgup", "\0\x49", 2},
-    {"pgdn", "\0\x51", 2},   {"ins", "\0\x52", 2},     {"del", "\0\x53", 2},     {"f1", "\0\x3b", 2},
-    {"f2", "\0\x3c", 2},     {"f3", "\0\x3d", 2},      {"f4", "\0\x3e", 2},      {"f5", "\0\x3f", 2},
-    {"f6", "\0\x40", 2},     {"f7", "\0\x41", 2},      {"f8", "\0\x42", 2},      {"f9", "\0\x43", 2},
-    {"f10", "\0\x44", 2},    {"comma", ",", 1},        {"colon", ":", 1},
+    {"space", " ", 1},    {"esc", "\x1b", 1},    {"enter", "\r", 1},    {"tab", "\t", 1},       {"backspace", "\b", 1},
+    {"up", "\0\x48", 2},  {"down", "\0\x50", 2}, {"left", "\0\x4b", 2}, {"right", "\0\x4d", 2}, {"home", "\0\x47", 2},
+    {"end", "\0\x4f", 2}, {"pgup", "\0\x49", 2}, {"pgdn", "\0\x51", 2}, {"ins", "\0\x52", 2},   {"del", "\0\x53", 2},
+    {"f1", "\0\x3b", 2},  {"f2", "\0\x3c", 2},   {"f3", "\0\x3d", 2},   {"f4", "\0\x3e", 2},    {"f5", "\0\x3f", 2},
+    {"f6", "\0\x40", 2},  {"f7", "\0\x41", 2},   {"f8", "\0\x42", 2},   {"f9", "\0\x43", 2},    {"f10", "\0\x44", 2},
+    {"comma", ",", 1},    {"colon", ":", 1},
 };
 
-bool is_separator(char c) { return c == ' ' || c == ',' || c == '\t' || c == '\n' || c == '\r'; }
+bool is_separator(char c) {
+    return c == ' ' || c == ',' || c == '\t' || c == '\n' || c == '\r';
+}
 
-bool is_plain_character(char c) { return c > ' ' && c <= '~' && c != ',' && c != ':'; }
+bool is_plain_character(char c) {
+    return c > ' ' && c <= '~' && c != ',' && c != ':';
+}
 
 // "#N" or "#0.N".
 std::optional<std::string> key_text_for_code(std::string_view name) {
@@ -108,7 +111,9 @@ std::string key_name_for_text(std::string_view key) {
     return {};
 }
 
-std::string quoted_for_message(std::string_view text) { return '"' + printable(text) + '"'; }
+std::string quoted_for_message(std::string_view text) {
+    return '"' + printable(text) + '"';
+}
 
 bool parse_key_script(std::string_view script, key_script& keys, std::string& error) {
     keys = {};
@@ -119,7 +124,8 @@ bool parse_key_script(std::string_view script, key_script& keys, std::string& er
             continue;
         }
         std::size_t end = at;
-        while (end < script.size() && !is_separator(script[end])) ++end;
+        while (end < script.size() && !is_separator(script[end]))
+            ++end;
         const std::string_view item = script.substr(at, end - at);
         at = end;
 
@@ -153,7 +159,9 @@ std::string format_key_script(const key_script& keys) {
         if (!script.empty()) script += ' ';
         script += item;
     };
-    for (const std::string& key : keys.type_ahead) add(key_name_for_text(key));
-    for (const scripted_key& key : keys.during_passes) add(std::to_string(key.pass) + ':' + key_name_for_text(key.key));
+    for (const std::string& key : keys.type_ahead)
+        add(key_name_for_text(key));
+    for (const scripted_key& key : keys.during_passes)
+        add(std::to_string(key.pass) + ':' + key_name_for_text(key.key));
     return script;
 }

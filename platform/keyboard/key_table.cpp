@@ -139,7 +139,9 @@ std::string text_for_word(std::uint16_t word) {
 
 } // namespace
 
-std::span<const pc_key> pc_keys() { return table; }
+std::span<const pc_key> pc_keys() {
+    return table;
+}
 
 const pc_key* find_key_by_usage(int usage) {
     for (const pc_key& key : table)
@@ -179,4 +181,3 @@ unsigned char cp437_for(char32_t c) {
         if (cp437_high[i] == c) return static_cast<unsigned char>(0x80 + i);
     return 0;
 }
-

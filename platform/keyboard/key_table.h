@@ -12,8 +12,8 @@
 // How a key takes part beyond its four columns.
 enum class key_role : std::uint8_t {
     ordinary,
-    letter,    // Caps Lock inverts Shift
-    keypad,    // Num Lock inverts Shift; with Alt its digit composes a code
+    letter, // Caps Lock inverts Shift
+    keypad, // Num Lock inverts Shift; with Alt its digit composes a code
     shift,
     ctrl,
     alt,
@@ -59,8 +59,7 @@ bool is_character_key(const pc_key& key);
 unsigned char cp437_for(char32_t c);
 
 // Calls f with each code point of UTF-8 text; malformed bytes are skipped.
-template <class F>
-void for_each_code_point(const char* utf8, F f) {
+template <class F> void for_each_code_point(const char* utf8, F f) {
     const auto* p = reinterpret_cast<const unsigned char*>(utf8);
     while (*p != 0) {
         const int length = *p < 0x80 ? 1 : (*p >> 5) == 6 ? 2 : (*p >> 4) == 14 ? 3 : (*p >> 3) == 30 ? 4 : 0;
@@ -70,7 +69,8 @@ void for_each_code_point(const char* utf8, F f) {
         }
         char32_t c = length == 1 ? *p : *p & (0x7F >> length);
         int i = 1;
-        for (; i < length && (p[i] & 0xC0) == 0x80; ++i) c = c << 6 | (p[i] & 0x3F);
+        for (; i < length && (p[i] & 0xC0) == 0x80; ++i)
+            c = c << 6 | (p[i] & 0x3F);
         if (i == length) f(c);
         p += i;
     }

@@ -59,7 +59,9 @@ void push_repeat(const keyboard_state& k, display& d) {
 
 } // namespace
 
-double repeat_time_ms(double press_ms, int n) { return press_ms + first_repeat_ms + (n - 1) * repeat_interval_ms; }
+double repeat_time_ms(double press_ms, int n) {
+    return press_ms + first_repeat_ms + (n - 1) * repeat_interval_ms;
+}
 
 void press_key(keyboard_state& k, display& d, const pc_key& key, key_modifiers held, double ms, bool pending) {
     if (k.repeating_key == &key) return; // the host repeating a key we already repeat
@@ -71,12 +73,18 @@ void press_key(keyboard_state& k, display& d, const pc_key& key, key_modifiers h
     k.repeating_key = &key;
     start_repeat(k, ms);
     switch (key.role) {
-    case num_lock: k.num_lock = !k.num_lock; return;
-    case caps_lock: k.caps_lock = !k.caps_lock; return;
+    case num_lock:
+        k.num_lock = !k.num_lock;
+        return;
+    case caps_lock:
+        k.caps_lock = !k.caps_lock;
+        return;
     case shift:
     case ctrl:
-    case alt: return;
-    default: break;
+    case alt:
+        return;
+    default:
+        break;
     }
     if (held.alt) {
         if (const int digit = keypad_digit(key); digit >= 0) {

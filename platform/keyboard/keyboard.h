@@ -24,8 +24,8 @@ double repeat_time_ms(double press_ms, int n);
 struct keyboard_state {
     bool num_lock = true; // a PC's start-up switches it on
     bool caps_lock = false;
-    key_modifiers held;    // as the latest event reported them
-    int alt_code = -1;     // the code Alt+keypad digits have composed, -1 for none
+    key_modifiers held; // as the latest event reported them
+    int alt_code = -1;  // the code Alt+keypad digits have composed, -1 for none
 
     // A character key pressed, waiting for the host's text to say what it
     // types (type_host_character), with the modifiers held at the press.
@@ -44,8 +44,7 @@ struct keyboard_state {
 // A key went down or up at ms. A key already repeating that goes down again
 // (the host's own repeat) is ignored. With pending the key types nothing yet:
 // the host's text for it decides (type_host_character), or settle_pending_key.
-void press_key(keyboard_state& k, display& d, const pc_key& key, key_modifiers held, double ms,
-               bool pending = false);
+void press_key(keyboard_state& k, display& d, const pc_key& key, key_modifiers held, double ms, bool pending = false);
 void release_key(keyboard_state& k, display& d, const pc_key& key, key_modifiers held, double ms);
 
 // A character the host's layout typed. For a pending key, the key's own

@@ -6,7 +6,7 @@
 #include <chrono>
 
 class backend_clock {
-public:
+  public:
     virtual ~backend_clock() = default;
 
     // Local time of day in seconds, 0 up to 86400 (a leap second may read a

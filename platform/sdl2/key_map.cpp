@@ -13,7 +13,9 @@ namespace {
 // A stick pushed past half way points in that direction.
 constexpr Sint16 stick_threshold = 16384;
 
-bool is_enter(SDL_Scancode s) { return s == SDL_SCANCODE_RETURN || s == SDL_SCANCODE_KP_ENTER; }
+bool is_enter(SDL_Scancode s) {
+    return s == SDL_SCANCODE_RETURN || s == SDL_SCANCODE_KP_ENTER;
+}
 
 // Event timestamps are SDL_GetTicks' 32-bit milliseconds; the keyboard's
 // clock is the 64-bit count, which never wraps. An event pushed without a
@@ -24,7 +26,9 @@ double ms_for(Uint32 stamp) {
     return static_cast<double>(now - static_cast<Uint32>(static_cast<Uint32>(now) - stamp));
 }
 
-int axis_direction(Sint16 value) { return value >= stick_threshold ? 1 : value <= -stick_threshold ? -1 : 0; }
+int axis_direction(Sint16 value) {
+    return value >= stick_threshold ? 1 : value <= -stick_threshold ? -1 : 0;
+}
 
 } // namespace
 
@@ -32,7 +36,9 @@ bool is_fullscreen_toggle(const SDL_Keysym& key) {
     return key.scancode == SDL_SCANCODE_F11 || (is_enter(key.scancode) && (key.mod & KMOD_ALT) != 0);
 }
 
-const pc_key* key_for_scancode(SDL_Scancode s) { return find_key_by_usage(static_cast<int>(s)); }
+const pc_key* key_for_scancode(SDL_Scancode s) {
+    return find_key_by_usage(static_cast<int>(s));
+}
 
 key_modifiers modifiers_for(Uint16 mod) {
     return {(mod & KMOD_SHIFT) != 0, (mod & KMOD_CTRL) != 0, (mod & KMOD_ALT) != 0};
@@ -87,8 +93,11 @@ bool sdl2_input::handle(display& d, const SDL_Event& e) {
     case SDL_CONTROLLERDEVICEREMOVED:
     case SDL_CONTROLLERBUTTONDOWN:
     case SDL_CONTROLLERBUTTONUP:
-    case SDL_CONTROLLERAXISMOTION: handle_pad_event(d, e); return true;
-    default: return false;
+    case SDL_CONTROLLERAXISMOTION:
+        handle_pad_event(d, e);
+        return true;
+    default:
+        return false;
     }
 }
 
@@ -144,10 +153,18 @@ void sdl2_input::handle_pad_event(display& d, const SDL_Event& e) {
         const bool down = e.type == SDL_CONTROLLERBUTTONDOWN;
         const double ms = ms_for(e.cbutton.timestamp);
         switch (e.cbutton.button) {
-        case SDL_CONTROLLER_BUTTON_DPAD_UP: p->up = down; break;
-        case SDL_CONTROLLER_BUTTON_DPAD_DOWN: p->down = down; break;
-        case SDL_CONTROLLER_BUTTON_DPAD_LEFT: p->left = down; break;
-        case SDL_CONTROLLER_BUTTON_DPAD_RIGHT: p->right = down; break;
+        case SDL_CONTROLLER_BUTTON_DPAD_UP:
+            p->up = down;
+            break;
+        case SDL_CONTROLLER_BUTTON_DPAD_DOWN:
+            p->down = down;
+            break;
+        case SDL_CONTROLLER_BUTTON_DPAD_LEFT:
+            p->left = down;
+            break;
+        case SDL_CONTROLLER_BUTTON_DPAD_RIGHT:
+            p->right = down;
+            break;
         case SDL_CONTROLLER_BUTTON_A:
         case SDL_CONTROLLER_BUTTON_START:
             if (down) {
@@ -162,7 +179,8 @@ void sdl2_input::handle_pad_event(display& d, const SDL_Event& e) {
                 push_key(d, escape_key);
             }
             return;
-        default: return;
+        default:
+            return;
         }
         note_pad_change(e.cbutton.timestamp);
         return;
@@ -176,7 +194,8 @@ void sdl2_input::handle_pad_event(display& d, const SDL_Event& e) {
             return;
         note_pad_change(e.caxis.timestamp);
         return;
-    default: return;
+    default:
+        return;
     }
 }
 

@@ -38,7 +38,7 @@ const char* direction_key(int x, int y);
 // The window's input: keyboard events, text input and game controllers,
 // hot-plugged. One per window backend.
 class sdl2_input {
-public:
+  public:
     sdl2_input() = default;
     sdl2_input(const sdl2_input&) = delete;
     sdl2_input& operator=(const sdl2_input&) = delete;
@@ -53,7 +53,7 @@ public:
     // Before SDL_Quit.
     void close_controllers();
 
-private:
+  private:
     struct pad {
         SDL_GameController* controller = nullptr;
         SDL_JoystickID id = -1;

@@ -10,8 +10,8 @@
 
 #include <SDL_syswm.h>
 
-#include "platform/sdl2/backend_math.h"
 #include "display/printable.h"
+#include "platform/sdl2/backend_math.h"
 #include "platform/sdl2/key_map.h"
 
 namespace {
@@ -43,7 +43,7 @@ void sleep_exactly(std::chrono::nanoseconds duration) {
 }
 
 class system_clocks : public backend_clock {
-public:
+  public:
     double seconds_since_local_midnight() override {
         const auto now = std::chrono::system_clock::now();
         const auto second = std::chrono::floor<std::chrono::seconds>(now);
@@ -124,9 +124,13 @@ extent desktop_extent() {
 // terminal or session sends, to end the process on the spot. A handler may
 // only set a flag, so the flag is the process's, not a backend's.
 volatile std::sig_atomic_t hangup_received = 0;
-extern "C" void note_hangup(int) { hangup_received = 1; }
+extern "C" void note_hangup(int) {
+    hangup_received = 1;
+}
 
-std::string sdl_error() { return SDL_GetError(); }
+std::string sdl_error() {
+    return SDL_GetError();
+}
 
 } // namespace
 
@@ -172,12 +176,13 @@ bool sdl2_backend::open(std::string& error) {
     SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER);
     const char* driver = SDL_GetCurrentVideoDriver();
     if (driver == nullptr || (is_fallback_driver(driver) && !asked_for)) {
-        error = no_display(driver ? std::string("only the ") + driver + " driver, which shows nothing, started" : sdl_error());
+        error = no_display(driver ? std::string("only the ") + driver + " driver, which shows nothing, started"
+                                  : sdl_error());
         return false;
     }
 
     // A program started with SIGHUP ignored (nohup) keeps it ignored.
-    struct sigaction hangup{};
+    struct sigaction hangup {};
     if (sigaction(SIGHUP, nullptr, &hangup) == 0 && hangup.sa_handler == SIG_DFL) {
         hangup_received = 0;
         hangup.sa_handler = note_hangup;
@@ -190,8 +195,8 @@ bool sdl2_backend::open(std::string& error) {
     const extent size = SDL_GetDisplayUsableBounds(0, &usable) == 0
                             ? sdl2_math::default_window_size({usable.w, usable.h})
                             : sdl2_math::fallback_window_size;
-    window_ = SDL_CreateWindow(title_.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.w,
-                               size.h, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    window_ = SDL_CreateWindow(title_.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.w, size.h,
+                               SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     if (window_ == nullptr) {
         error = "cannot open a window: " + sdl_error();
         return false;
@@ -313,11 +318,16 @@ void sdl2_backend::handle_event(display& d, const SDL_Event& e) {
         case SDL_WINDOWEVENT_SHOWN:
         case SDL_WINDOWEVENT_EXPOSED:
         case SDL_WINDOWEVENT_MAXIMIZED:
-        case SDL_WINDOWEVENT_RESTORED: redraw_ = true; break;
-        default: break;
+        case SDL_WINDOWEVENT_RESTORED:
+            redraw_ = true;
+            break;
+        default:
+            break;
         }
         break;
-    default: input_.handle(d, e); break;
+    default:
+        input_.handle(d, e);
+        break;
     }
 }
 
@@ -392,7 +402,9 @@ void sdl2_backend::poll_events(display& d) {
     last_poll_end_ = monotonic_now();
 }
 
-int sdl2_backend::tick_count() { return read_tick_clock(clocks_->seconds_since_local_midnight()).ticks; }
+int sdl2_backend::tick_count() {
+    return read_tick_clock(clocks_->seconds_since_local_midnight()).ticks;
+}
 
 void sdl2_backend::wait_ticks(display& d, int n) {
     if (n <= 0) return;

@@ -11,13 +11,13 @@
 #include <string>
 
 #include "display/backend.h"
-#include "platform/sdl2/backend_clock.h"
 #include "display/display.h"
+#include "platform/sdl2/backend_clock.h"
 #include "platform/sdl2/key_map.h"
 #include "platform/sdl2/sdl2_presenter.h"
 
 class sdl2_backend : public backend {
-public:
+  public:
     // The clocks are the machine's unless a test passes its own; they must
     // outlive the backend.
     explicit sdl2_backend(std::string title, backend_clock& clocks = machine_clock());
@@ -35,7 +35,7 @@ public:
     int tick_count() override;
     void wait_ticks(display& d, int n) override;
 
-private:
+  private:
     // The tests look at what was shown last through it.
     friend struct sdl2_backend_probe;
 

@@ -1,5 +1,5 @@
-#include "display/backend.h"
 #include "platform/sdl2/sdl2_presenter.h"
+#include "display/backend.h"
 
 namespace {
 
@@ -59,8 +59,7 @@ SDL_Rect sdl2_presenter::draw(const display& d, bool cursor_on, bool fresh, SDL_
     // The bars once per layout (or when the window lost its picture), not per frame.
     if (everything) SDL_FillRect(canvas_, nullptr, SDL_MapRGB(canvas_->format, 0, 0, 0));
     const spread_math::area drawn = spreader_.draw(
-        picture, everything,
-        {canvas_->pixels, canvas_->w, canvas_->h, static_cast<std::size_t>(canvas_->pitch)});
+        picture, everything, {canvas_->pixels, canvas_->w, canvas_->h, static_cast<std::size_t>(canvas_->pitch)});
     SDL_Rect changed{drawn.x, drawn.y, drawn.w, drawn.h};
     if (SDL_MUSTLOCK(canvas_)) SDL_UnlockSurface(canvas_);
     if (everything) changed = {0, 0, target->w, target->h};

@@ -12,7 +12,7 @@
 #include "platform/spread/page_spreader.h"
 
 class sdl2_presenter {
-public:
+  public:
     sdl2_presenter();
     ~sdl2_presenter();
     sdl2_presenter(const sdl2_presenter&) = delete;
@@ -26,7 +26,7 @@ public:
     // empty (w == 0) when nothing did.
     SDL_Rect draw(const display& d, bool cursor_on, bool fresh, SDL_Surface* target);
 
-private:
+  private:
     // The tables and the bars for a target; true when the target is usable.
     bool lay_out(SDL_Surface* target);
 

@@ -22,7 +22,8 @@ void page_spreader::lay_out(int w, int h, const std::array<std::uint32_t, 16>& p
             table_of[share] = static_cast<int>(mixes_.size());
             auto& t = mixes_.emplace_back();
             for (int a = 0; a < 16; ++a)
-                for (int b = 0; b < 16; ++b) t[a * 16 + b] = spread_math::mix_pixels(palette_[a], palette_[b], share);
+                for (int b = 0; b < 16; ++b)
+                    t[a * 16 + b] = spread_math::mix_pixels(palette_[a], palette_[b], share);
         }
         return static_cast<std::uint8_t>(table_of[share]);
     };
@@ -59,11 +60,14 @@ void spread_row(const std::uint8_t* source, const std::vector<spread_entry>& col
 // compiler unrolls.
 void widen_row(const std::uint8_t* source, const std::array<std::uint32_t, 16>& palette, int k, std::uint32_t* out) {
     if (k == 2) {
-        for (int x = 0; x < page_width; ++x) out[2 * x] = out[2 * x + 1] = palette[source[x] & 15];
+        for (int x = 0; x < page_width; ++x)
+            out[2 * x] = out[2 * x + 1] = palette[source[x] & 15];
     } else if (k == 1) {
-        for (int x = 0; x < page_width; ++x) out[x] = palette[source[x] & 15];
+        for (int x = 0; x < page_width; ++x)
+            out[x] = palette[source[x] & 15];
     } else {
-        for (int x = 0; x < page_width; ++x) std::fill_n(out + x * k, k, palette[source[x] & 15]);
+        for (int x = 0; x < page_width; ++x)
+            std::fill_n(out + x * k, k, palette[source[x] & 15]);
     }
 }
 
@@ -71,9 +75,11 @@ void widen_row(const std::uint8_t* source, const std::array<std::uint32_t, 16>& 
 void widen_mixed_rows(const std::uint8_t* a, const std::uint8_t* b, const std::array<std::uint32_t, 256>& mix, int k,
                       std::uint32_t* out) {
     if (k == 2) {
-        for (int x = 0; x < page_width; ++x) out[2 * x] = out[2 * x + 1] = mix[(a[x] & 15) << 4 | (b[x] & 15)];
+        for (int x = 0; x < page_width; ++x)
+            out[2 * x] = out[2 * x + 1] = mix[(a[x] & 15) << 4 | (b[x] & 15)];
     } else {
-        for (int x = 0; x < page_width; ++x) std::fill_n(out + x * k, k, mix[(a[x] & 15) << 4 | (b[x] & 15)]);
+        for (int x = 0; x < page_width; ++x)
+            std::fill_n(out + x * k, k, mix[(a[x] & 15) << 4 | (b[x] & 15)]);
     }
 }
 
@@ -135,7 +141,8 @@ area page_spreader::draw(const page& picture, bool everything, const spread_targ
         } else {
             const std::uint32_t* la = expanded_line(picture, e.a);
             const std::uint32_t* lb = expanded_line(picture, e.b);
-            for (int x = 0; x < box_.w; ++x) out[x] = spread_math::mix_pixels(la[x], lb[x], e.share);
+            for (int x = 0; x < box_.w; ++x)
+                out[x] = spread_math::mix_pixels(la[x], lb[x], e.share);
         }
         if (top < 0) top = y;
         bottom = y;

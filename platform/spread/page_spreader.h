@@ -29,7 +29,7 @@ struct spread_target {
 };
 
 class page_spreader {
-public:
+  public:
     // Makes the tables for a screen of w x h whose pixels hold the 16 colours
     // as palette has them.
     void lay_out(int w, int h, const std::array<std::uint32_t, 16>& palette);
@@ -52,11 +52,11 @@ public:
     // The picture last drawn.
     const page& shown() const { return *shown_; }
 
-private:
+  private:
     const std::uint32_t* expanded_line(const page& picture, int row);
 
     int w_ = 0, h_ = 0;
-    spread_math::area box_{}; // where the page stands on the screen; the rest is the bars
+    spread_math::area box_{};         // where the page stands on the screen; the rest is the bars
     int columns_per_page_column_ = 0; // 0 when the letterbox is not a whole multiple
     std::array<std::uint32_t, 16> palette_{};
     std::vector<spread_math::spread_entry> rows_, columns_;

@@ -12,9 +12,9 @@ struct display;
 
 // One record of the page's key queue (web/page/input.js).
 struct browser_key {
-    bool down = true;       // type: "down" or "up"
-    std::string_view code;  // KeyboardEvent.code: the physical key, such as "Numpad6"
-    const char* key = "";   // KeyboardEvent.key: the character, or a name such as "ArrowRight"
+    bool down = true;      // type: "down" or "up"
+    std::string_view code; // KeyboardEvent.code: the physical key, such as "Numpad6"
+    const char* key = "";  // KeyboardEvent.key: the character, or a name such as "ArrowRight"
     bool shift = false;
     bool ctrl = false;
     bool alt = false;

@@ -8,22 +8,24 @@
 #include <vector>
 
 #include "platform/sdl2/key_map.h"
-#include "tests/test_backend.h"
 #include "platform/web/web_clock.h"
 #include "platform/web/web_key_map.h"
+#include "tests/test_backend.h"
 
 namespace {
 
-std::string nul(int scan) { return std::string{'\0', static_cast<char>(scan)}; }
+std::string nul(int scan) {
+    return std::string{'\0', static_cast<char>(scan)};
+}
 
 using texts = std::vector<std::string>;
 
 struct key_case {
     const char* name;
-    const char* code;  // KeyboardEvent.code; in the window, the same key's scancode
-    const char* key;   // KeyboardEvent.key, as the browser names it
+    const char* code; // KeyboardEvent.code; in the window, the same key's scancode
+    const char* key;  // KeyboardEvent.key, as the browser names it
     bool shift, ctrl, alt;
-    char32_t layout;   // a character the layout moved onto the key (its text in the window), else 0
+    char32_t layout; // a character the layout moved onto the key (its text in the window), else 0
     std::string expected;
 };
 
@@ -66,7 +68,8 @@ const key_case key_cases[] = {
 
 texts read_all(display& d) {
     texts keys;
-    for (std::string k = poll_key(d); !k.empty(); k = poll_key(d)) keys.push_back(k);
+    for (std::string k = poll_key(d); !k.empty(); k = poll_key(d))
+        keys.push_back(k);
     return keys;
 }
 

@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "display/display.h"
-#include "tools/scripted_backend.h"
-#include "tools/record_options.h"
 #include "platform/web/web_run.h"
+#include "tools/record_options.h"
+#include "tools/scripted_backend.h"
 
 namespace {
 
