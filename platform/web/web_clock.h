@@ -5,7 +5,7 @@
 
 #include <cmath>
 
-#include "display/display.h"
+#include "display/backend.h"
 
 namespace web_clock {
 
