@@ -116,7 +116,8 @@ void run_folder::close_all() {
 }
 
 bool run_folder::still_the_folder() const {
-    struct stat held {}, named {};
+    struct stat held {
+    }, named{};
     return fstat(folder_fd_, &held) == 0 && fstatat(parent_fd_, name_.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
            same_node(held, named);
 }
@@ -129,7 +130,7 @@ bool run_folder::open(const std::string& path, std::string& error) {
     std::string whole = path;
     // A symlink to a folder stands for that folder: it is the folder that
     // gets the fresh run, and the link keeps pointing at it.
-    if (struct stat info {}; lstat(path.c_str(), &info) == 0 && S_ISLNK(info.st_mode)) {
+    if (struct stat info{}; lstat(path.c_str(), &info) == 0 && S_ISLNK(info.st_mode)) {
         char* resolved = realpath(path.c_str(), nullptr);
         if (!resolved) return fail("it is a symlink to nothing", error);
         whole = resolved;
@@ -179,7 +180,8 @@ bool run_folder::open(const std::string& path, std::string& error) {
     }
     made_folder_ = made;
 
-    struct stat parent_info {}, folder_info {};
+    struct stat parent_info {
+    }, folder_info{};
     if (fstat(parent_fd_, &parent_info) != 0 || fstat(folder_fd_, &folder_info) != 0)
         return fail(std::strerror(errno), error);
     if (parent_info.st_dev != folder_info.st_dev)
@@ -197,7 +199,8 @@ bool run_folder::open(const std::string& path, std::string& error) {
     std::string staging = parent_ + "/" + temporary_name(".", name_, ".XXXXXX");
     std::vector<char> buffer(staging.begin(), staging.end());
     buffer.push_back('\0');
-    if (!mkdtemp(buffer.data())) return fail(std::string("cannot make a folder beside it: ") + std::strerror(errno), error);
+    if (!mkdtemp(buffer.data()))
+        return fail(std::string("cannot make a folder beside it: ") + std::strerror(errno), error);
     staging_path_.assign(buffer.data());
     staging_name_ = staging_path_.substr(parent_.size() + 1);
     staging_fd_ = openat(parent_fd_, staging_name_.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
@@ -223,7 +226,8 @@ bool run_folder::holds(const std::string& path) const {
     if (folder_fd_ < 0) return false;
     const std::size_t slash = path.rfind('/');
     const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
-    struct stat named {}, held {};
+    struct stat named {
+    }, held{};
     return stat(folder.c_str(), &named) == 0 && fstat(folder_fd_, &held) == 0 && same_node(named, held);
 }
 
@@ -270,7 +274,8 @@ bool run_folder::commit(std::string& error) {
         return is_run_file_name(name) && is_regular_entry(folder_fd_, name);
     });
     if (unlinkat(parent_fd_, staging_name_.c_str(), AT_REMOVEDIR) != 0)
-        leftover_ = "the earlier run's folder is left as " + parent_ + "/" + staging_name_ + ": " + std::strerror(errno);
+        leftover_ =
+            "the earlier run's folder is left as " + parent_ + "/" + staging_name_ + ": " + std::strerror(errno);
     (void)fsync(parent_fd_);
     staging_name_.clear();
     staging_path_.clear();
