@@ -119,6 +119,19 @@ for delay in 0 0 0 0.001 0.002 0.003 0.005 0.01 0.02 0.05; do
 done
 set +m
 
+# Any name a folder takes: a 254-byte GIF name.
+long=$(printf 'g%.0s' $(seq 250)).gif
+"$record" a --clock 5 --passes 2 --gif "$work/$long" 2>"$work/err" || fail "a 254-byte GIF name: $(cat "$work/err")"
+[ -s "$work/$long" ] || fail "a 254-byte GIF name: no GIF"
+rm -f "$work/$long"
+no_leftovers "a 254-byte GIF name" "$work"
+
+# An 8 MiB script of control bytes: refused in a line to read.
+head -c 8388608 /dev/zero | tr '\0' '\001' >"$work/bad.keys"
+refused "an 8 MiB bad script" a --keys-file "$work/bad.keys"
+[ "$(wc -c <"$work/err")" -lt 1000 ] || fail "an 8 MiB bad script: a message of $(wc -c <"$work/err") bytes"
+rm -f "$work/bad.keys"
+
 # A file system of its own for the full-disk case and a mount point as the
 # folder; CI runs as root, elsewhere these are skipped.
 mkdir "$work/fs"

@@ -112,7 +112,21 @@ std::string key_name_for_text(std::string_view key) {
 }
 
 std::string quoted_for_message(std::string_view text) {
-    return '"' + printable(text) + '"';
+    // Cut where the printable form passes its length, never inside an
+    // escape; the rest is only counted.
+    constexpr std::size_t longest = 60;
+    std::string shown;
+    std::size_t used = 0;
+    for (; used < text.size(); ++used) {
+        const std::size_t before = shown.size();
+        append_printable(shown, text.substr(used, 1));
+        if (shown.size() > longest) {
+            shown.resize(before);
+            break;
+        }
+    }
+    if (used == text.size()) return '"' + shown + '"';
+    return '"' + shown + "...\" (" + std::to_string(text.size()) + " bytes)";
 }
 
 bool parse_key_script(std::string_view script, key_script& keys, std::string& error) {
@@ -140,7 +154,8 @@ bool parse_key_script(std::string_view script, key_script& keys, std::string& er
         }
         const auto text = key_text_for_name(name);
         if (!text) {
-            error = "unknown key name " + quoted_for_message(name) + " in key item " + quoted_for_message(item);
+            error = pass < 0 ? "unknown key name " + quoted_for_message(name)
+                             : "unknown key name " + quoted_for_message(name) + " for pass " + std::to_string(pass);
             return false;
         }
         if (pass < 0)

@@ -48,5 +48,6 @@ bool parse_key_script(std::string_view script, key_script& keys, std::string& er
 std::string format_key_script(const key_script& keys);
 
 // Text in quotes for a one-line message, bytes outside printable ASCII
-// written as \xNN.
+// written as \xNN; past 60 characters it is cut short and its length given:
+// "abc..." (123456 bytes).
 std::string quoted_for_message(std::string_view text);
