@@ -8,7 +8,7 @@ TEST(KeyScript, NamesAndPasses) {
     key_script keys;
     std::string error;
     ASSERT_TRUE(parse_key_script("a space,5:6 6:up  2:esc 5:f10 ,3:+", keys, error)) << error;
-    EXPECT_EQ(keys.type_ahead, (std::vector<std::string>{"a", " "}));
+    EXPECT_EQ(keys.type_ahead, (std::vector<key_text>{"a", " "}));
     ASSERT_EQ(keys.during_passes.size(), 5u);
     // Sorted by pass, keeping the script's order within a pass.
     const std::pair<int, std::string> expected[] = {
@@ -66,7 +66,7 @@ TEST(RecordOptions, AcceptedAndRefused) {
     EXPECT_EQ(options.passes, 40);
     EXPECT_EQ(*options.out_dir, "d");
     ASSERT_TRUE(parse_record_options({"b"}, options, error));
-    EXPECT_EQ(options.keys.type_ahead, std::vector<std::string>{" "}) << "the default script is one Space";
+    EXPECT_EQ(options.keys.type_ahead, std::vector<key_text>{" "}) << "the default script is one Space";
     EXPECT_FALSE(options.clock_ticks);
 
     const std::vector<std::vector<std::string>> refused = {

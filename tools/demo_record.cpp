@@ -4,6 +4,7 @@
 // replays it.
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -34,6 +35,9 @@ bool read_all(const std::string& path, std::string& text, std::string& error) {
     // No script of max_passes passes comes near this; an endless source
     // (/dev/zero) is refused rather than read until memory runs out.
     constexpr std::size_t longest_script = std::size_t(64) << 20;
+    // A file's length is known: its text takes that room and no more.
+    if (S_ISREG(info.st_mode) && info.st_size > 0)
+        text.reserve(std::min<std::size_t>(std::size_t(info.st_size), longest_script) + 1);
     char buffer[65536];
     std::size_t got = 0;
     while (text.size() <= longest_script && (got = std::fread(buffer, 1, sizeof buffer, f)) > 0)
