@@ -59,18 +59,14 @@ refused "--gif in a missing folder" a --clock 5 --passes 3 --gif "$work/missing/
 refused "--out in a missing folder" a --clock 5 --passes 3 --out "$work/missing/run"
 [ ! -e "$work/missing" ] || fail "a missing folder was made"
 
-# A picture's final name already taken by a folder: the pass before it stays,
-# whole, and nothing else is left.
-mkdir -p "$work/taken/pass-00002.png"
-refused "a picture's name taken by a folder" a --clock 5 --passes 6 --out "$work/taken"
-[ -f "$work/taken/pass-00001.png" ] || fail "the pictures before the taken name are missing"
-[ ! -e "$work/taken/trace.jsonl" ] || fail "trace.jsonl written for a run that failed"
-nothing_half_written "a picture's name taken by a folder" "$work/taken"
-
-# The trace's final name taken by a folder: found at the end of the run.
-mkdir -p "$work/trace_taken/trace.jsonl"
-refused "trace.jsonl's name taken by a folder" a --clock 5 --passes 3 --out "$work/trace_taken"
-nothing_half_written "trace.jsonl's name taken by a folder" "$work/trace_taken"
+# A picture's or the trace's name taken by a folder: no run's folder, so it
+# is refused and left as it was.
+for name in pass-00002.png trace.jsonl; do
+    mkdir -p "$work/taken_$name/$name"
+    refused "$name's name taken by a folder" a --clock 5 --passes 6 --out "$work/taken_$name"
+    [ "$(ls -A "$work/taken_$name")" = "$name" ] || fail "$name's name taken: the folder changed: $(ls -A "$work/taken_$name")"
+done
+[ -z "$(ls -A "$work" | grep '^\.taken')" ] || fail "a staging folder left: $(ls -A "$work")"
 
 # The trace on standard output, which cannot take it.
 if [ -w /dev/full ]; then

@@ -8,7 +8,7 @@ TEST(KeyScript, NamesAndPasses) {
     key_script keys;
     std::string error;
     ASSERT_TRUE(parse_key_script("a space,5:6 6:up  2:esc 5:f10 ,3:+", keys, error)) << error;
-    EXPECT_EQ(keys.type_ahead, (std::vector<std::string>{"a", " "}));
+    EXPECT_EQ(keys.type_ahead, (std::vector<key_text>{"a", " "}));
     ASSERT_EQ(keys.during_passes.size(), 5u);
     // Sorted by pass, keeping the script's order within a pass.
     const std::pair<int, std::string> expected[] = {
@@ -66,7 +66,7 @@ TEST(RecordOptions, AcceptedAndRefused) {
     EXPECT_EQ(options.passes, 40);
     EXPECT_EQ(*options.out_dir, "d");
     ASSERT_TRUE(parse_record_options({"b"}, options, error));
-    EXPECT_EQ(options.keys.type_ahead, std::vector<std::string>{" "}) << "the default script is one Space";
+    EXPECT_EQ(options.keys.type_ahead, std::vector<key_text>{" "}) << "the default script is one Space";
     EXPECT_FALSE(options.clock_ticks);
 
     const std::vector<std::vector<std::string>> refused = {
@@ -84,12 +84,21 @@ TEST(RecordOptions, AcceptedAndRefused) {
         {"a", "--keys", "5:space"},
         {"a", "--keys", "1 2 3 4 5 6 7 8 9 a b c d e f space"}, // the Space falls out of the full buffer
         {"a", "--keys", "space 3:nope"},
+        {"a", "--from", "100"}, // past the default 100 passes
+        {"a", "--passes", "3", "--from", "3"},
+        {"a", "--window", "--passes", "3", "--from", "5"},
     };
     for (const auto& args : refused) {
         error.clear();
         EXPECT_FALSE(parse_record_options(args, options, error)) << testing::PrintToString(args);
         EXPECT_FALSE(error.empty());
     }
+    EXPECT_TRUE(parse_record_options({"a", "--passes", "3", "--from", "2"}, options, error)) << error;
+
+    // A bad item is said once, cut short: a message stays a line to read.
+    EXPECT_FALSE(parse_record_options({"a", "--keys", "space 3:" + std::string(1 << 20, '\x01')}, options, error));
+    EXPECT_LT(error.size(), 200u) << error.substr(0, 300);
+    EXPECT_NE(error.find("(1048576 bytes) for pass 3"), std::string::npos) << error.substr(0, 300);
 }
 
 TEST(RecordOptions, WindowRangesSizesAndTrace) {
@@ -133,4 +142,10 @@ TEST(RecordOptions, WindowRangesSizesAndTrace) {
         EXPECT_FALSE(parse_record_options(args, options, error)) << testing::PrintToString(args);
         EXPECT_FALSE(error.empty());
     }
+    EXPECT_TRUE(parse_record_options({"a", "--passes", "3", "--from", "2"}, options, error)) << error;
+
+    // A bad item is said once, cut short: a message stays a line to read.
+    EXPECT_FALSE(parse_record_options({"a", "--keys", "space 3:" + std::string(1 << 20, '\x01')}, options, error));
+    EXPECT_LT(error.size(), 200u) << error.substr(0, 300);
+    EXPECT_NE(error.find("(1048576 bytes) for pass 3"), std::string::npos) << error.substr(0, 300);
 }

@@ -45,8 +45,17 @@ if command -v identify >/dev/null; then
     [ "$(compare -metric AE "$work/whole-17.png" "$work/part-04.png" null: 2>&1)" = 0 ] ||
         fail "the --from GIF's last frame differs from the whole run's"
 fi
-"$record" a --clock 1000 --passes 3 --from 3 --out "$work/none" || fail "--from past the end exited $?"
-[ "$(ls "$work/none")" = trace.jsonl ] || fail "--from past the last pass wrote pictures"
+# --from past the last pass is refused; a run that Escape ends before --from
+# still gives a GIF a reader takes, of its last picture, and says so.
+"$record" a --clock 1000 --passes 3 --from 3 --out "$work/none" 2>"$work/err"
+[ $? -eq 2 ] && [ "$(wc -l <"$work/err")" -eq 1 ] && [ ! -e "$work/none" ] || fail "--from past the end: $(cat "$work/err")"
+"$record" a --clock 1000 --keys "space 2:esc" --passes 10 --from 5 --out "$work/early" --gif "$work/early.gif" 2>"$work/err" ||
+    fail "Escape before --from exited $?"
+[ "$(wc -l <"$work/err")" -eq 1 ] || fail "Escape before --from said: $(cat "$work/err")"
+[ "$(ls "$work/early")" = trace.jsonl ] || fail "Escape before --from wrote pictures"
+if command -v identify >/dev/null; then
+    [ "$(identify -format '%wx%h\n' "$work/early.gif" 2>/dev/null)" = 640x480 ] || fail "Escape before --from: the GIF is not one frame ImageMagick reads"
+fi
 
 # --gif-size: 640 x 480 by default, sharp (no colour but the 16), a 200-pass
 # GIF that ImageMagick reads and coalesces within its default resource policy.

@@ -26,7 +26,8 @@ whole_trace() {
 }
 
 # Symlinks planted under every fixed temporary name the recorder ever used,
-# pointing outside the folder: the files outside keep their bytes.
+# pointing outside the folder: the GIF's beside it are never opened, and a
+# folder holding any is no run's folder, so it is refused and left as it is.
 mkdir -p "$work/planted" "$work/outside"
 echo precious >"$work/outside/victim"
 for name in trace.jsonl.part .demo_record-probe title.txt.part title.png.part setup.png.part \
@@ -36,17 +37,22 @@ done
 ln -s "$work/outside/victim" "$work/planted.gif.part"
 "$record" a --clock 5 --passes 2 --out "$work/planted" --gif "$work/planted.gif" 2>"$work/err"
 status=$?
-[ $status -eq 0 ] || fail "planted symlinks: status $status: $(cat "$work/err")"
+[ $status -eq 2 ] || fail "planted symlinks: status $status, not 2: $(cat "$work/err")"
 [ "$(cat "$work/outside/victim")" = precious ] || fail "planted symlinks: a file outside the folder was written"
-[ -f "$work/planted/trace.jsonl" ] && [ -f "$work/planted/pass-00001.png" ] && [ -f "$work/planted.gif" ] ||
-    fail "planted symlinks: the run's files are missing"
+[ "$(ls -A "$work/planted" | wc -l)" -eq 7 ] || fail "planted symlinks: the folder changed: $(ls -A "$work/planted")"
+"$record" a --clock 5 --passes 2 --out "$work/fresh" --gif "$work/planted.gif" 2>"$work/err" ||
+    fail "planted GIF symlink: $(cat "$work/err")"
+[ "$(cat "$work/outside/victim")" = precious ] || fail "planted GIF symlink: followed"
+[ -f "$work/fresh/trace.jsonl" ] && [ -f "$work/fresh/pass-00001.png" ] && [ -f "$work/planted.gif" ] ||
+    fail "planted GIF symlink: the run's files are missing"
 
-# A symlink under a final name is replaced, not followed.
-rm -f "$work/planted/title.txt"
-ln -s "$work/outside/victim" "$work/planted/title.txt"
-"$record" a --clock 5 --passes 1 --out "$work/planted" 2>"$work/err" || fail "final symlink: $(cat "$work/err")"
+# A symlink under a run's file name is not a run's file either.
+mkdir "$work/linked"
+ln -s "$work/outside/victim" "$work/linked/title.txt"
+"$record" a --clock 5 --passes 1 --out "$work/linked" 2>"$work/err"
+[ $? -eq 2 ] || fail "final symlink: not refused"
 [ "$(cat "$work/outside/victim")" = precious ] || fail "final symlink: followed"
-[ -L "$work/planted/title.txt" ] && fail "final symlink: not replaced"
+[ -L "$work/linked/title.txt" ] || fail "final symlink: removed"
 
 # Targets that are not files: refused with status 2 and one line, and still
 # there afterwards.
@@ -79,8 +85,9 @@ fi
 "$record" a --clock 5 --keys "space" --passes 400 --out "$work/busy" >/dev/null 2>"$work/first_err" &
 first=$!
 pids+=($first)
-for _ in $(seq 100); do [ -e "$work/busy/title.png" ] && break; sleep 0.05; done
-before=$(ls -A "$work/busy" | grep -c .)
+# The run is made in a staging folder beside the folder until its end.
+for _ in $(seq 100); do compgen -G "$work/.busy.*/title.png" >/dev/null && break; sleep 0.05; done
+before=$(ls -A "$work" | grep -c '^\.busy\.')
 "$record" a --clock 9 --passes 3 --out "$work/busy" >/dev/null 2>"$work/err"
 status=$?
 [ $status -eq 2 ] || fail "second recorder: status $status, not 2"
@@ -105,7 +112,7 @@ for sig in INT TERM HUP; do
     "$record" a --clock 5 --keys "space" --passes 100000 --out "$dir" --gif "$dir.gif" >/dev/null 2>"$work/err" &
     pid=$!
     pids+=($pid)
-    for _ in $(seq 200); do [ -e "$dir/pass-00005.png" ] && break; sleep 0.05; done
+    for _ in $(seq 200); do compgen -G "$work/.signal_$sig.*/pass-00005.png" >/dev/null && break; sleep 0.05; done
     kill -s $sig $pid
     wait $pid
     status=$?
@@ -114,6 +121,7 @@ for sig in INT TERM HUP; do
     [ "$(wc -l <"$work/err")" -eq 1 ] || fail "SIG$sig: not one line: $(cat "$work/err")"
     echo "SIG$sig: status $status: $(cat "$work/err")"
     [ -z "$(find "$dir" "$dir.gif"* -name '*.part')" ] || fail "SIG$sig: temporary files left: $(find "$dir" "$dir.gif"* -name '*.part')"
+    [ -z "$(ls -A "$work" | grep "^\.signal_$sig\.")" ] || fail "SIG$sig: a staging folder left"
     whole_trace "SIG$sig" "$dir/trace.jsonl"
     pictures=$(find "$dir" -name 'pass-*.png' | wc -l)
     [ "$pictures" -eq "$(wc -l <"$dir/trace.jsonl")" ] || fail "SIG$sig: $pictures pictures for $(wc -l <"$dir/trace.jsonl") trace lines"

@@ -61,7 +61,7 @@ TEST(RecordingBackend, KeysGoToThePassTheyReachedTheBufferIn) {
     EXPECT_EQ(seed_ticks, 4) << "from the last tick of the day, five ticks on";
     EXPECT_EQ(recorder.clock_read(), seed_ticks);
     const key_script keys = recorder.keys_seen();
-    EXPECT_EQ(keys.type_ahead, std::vector<std::string>{" "});
+    EXPECT_EQ(keys.type_ahead, std::vector<key_text>{" "});
     EXPECT_EQ(format_key_script(keys), "space 0:6 0:8 0:8 2:up 2:esc");
     EXPECT_FALSE(recorder.ended_by_platform());
     EXPECT_FALSE(recorder.keys_lost());

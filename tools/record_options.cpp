@@ -173,6 +173,15 @@ bool parse_record_options(const std::vector<std::string>& args, record_options& 
         error = "name the demo to run: a or b";
         return false;
     }
+    // A window run lasts until Escape unless --passes is given, so there
+    // --from can only be checked against a count given.
+    if (options.from_pass > 0 && (options.passes_given || !options.window) && options.from_pass >= options.passes) {
+        error = "--from " + std::to_string(options.from_pass) + " is past the last pass: " +
+                (options.passes == 0 ? std::string("--passes 0 runs none")
+                                     : "--passes " + std::to_string(options.passes) + " runs passes 0 to " +
+                                           std::to_string(options.passes - 1));
+        return false;
+    }
     if (options.window && keys_given) {
         error = "--window takes its keys from the keyboard, not from --keys or --keys-file";
         return false;

@@ -1,5 +1,7 @@
 #include "tools/safe_file.h"
 
+#include "tools/run_folder.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -59,8 +61,12 @@ bool safe_file::open(const std::string& path, std::string& error) {
     path_ = path;
     if (const std::string why = unwritable_target(path); !why.empty()) return fail(why, error);
     // mkostemps opens with O_CREAT | O_EXCL and a fresh random name: a file
-    // or symlink planted under any fixed name is never opened.
-    std::string name = path + ".XXXXXX" + temporary_suffix;
+    // or symlink planted under any fixed name is never opened. A long final
+    // name gives a shorter stem, so the temporary name is one a folder takes.
+    const std::size_t slash = path.rfind('/');
+    const std::size_t stem = slash == std::string::npos ? 0 : slash + 1;
+    std::string name = path.substr(0, stem) + temporary_name("", std::string_view(path).substr(stem),
+                                                             std::string(".XXXXXX") + temporary_suffix);
     std::vector<char> buffer(name.begin(), name.end());
     buffer.push_back('\0');
     const int fd = mkostemps(buffer.data(), int(sizeof temporary_suffix - 1), O_CLOEXEC);

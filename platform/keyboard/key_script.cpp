@@ -112,11 +112,27 @@ std::string key_name_for_text(std::string_view key) {
 }
 
 std::string quoted_for_message(std::string_view text) {
-    return '"' + printable(text) + '"';
+    // Cut where the printable form passes its length, never inside an
+    // escape; the rest is only counted.
+    constexpr std::size_t longest = 60;
+    std::string shown;
+    std::size_t used = 0;
+    for (; used < text.size(); ++used) {
+        const std::size_t before = shown.size();
+        append_printable(shown, text.substr(used, 1));
+        if (shown.size() > longest) {
+            shown.resize(before);
+            break;
+        }
+    }
+    if (used == text.size()) return '"' + shown + '"';
+    return '"' + shown + "...\" (" + std::to_string(text.size()) + " bytes)";
 }
 
-bool parse_key_script(std::string_view script, key_script& keys, std::string& error) {
-    keys = {};
+namespace {
+
+// Calls item(text) for each item of the script, until it returns false.
+template <class Item> bool for_each_item(std::string_view script, Item item) {
     std::size_t at = 0;
     while (at < script.size()) {
         if (is_separator(script[at])) {
@@ -126,12 +142,32 @@ bool parse_key_script(std::string_view script, key_script& keys, std::string& er
         std::size_t end = at;
         while (end < script.size() && !is_separator(script[end]))
             ++end;
-        const std::string_view item = script.substr(at, end - at);
+        if (!item(script.substr(at, end - at))) return false;
         at = end;
+    }
+    return true;
+}
 
+bool has_pass(std::string_view item) {
+    return item.size() > 1 && item.find(':') != std::string_view::npos;
+}
+
+} // namespace
+
+bool parse_key_script(std::string_view script, key_script& keys, std::string& error) {
+    keys = {};
+    std::size_t ahead = 0, during = 0;
+    for_each_item(script, [&](std::string_view item) {
+        ++(has_pass(item) ? during : ahead);
+        return true;
+    });
+    keys.type_ahead.reserve(ahead);
+    keys.during_passes.reserve(during);
+    const bool parsed = for_each_item(script, [&](std::string_view item) {
         std::string_view name = item;
         long long pass = -1;
-        if (const std::size_t colon = item.find(':'); colon != std::string_view::npos && item.size() > 1) {
+        if (has_pass(item)) {
+            const std::size_t colon = item.find(':');
             if (!parse_whole(item.substr(0, colon), 0, max_script_pass, pass)) {
                 error = "bad pass number in key item " + quoted_for_message(item);
                 return false;
@@ -140,16 +176,24 @@ bool parse_key_script(std::string_view script, key_script& keys, std::string& er
         }
         const auto text = key_text_for_name(name);
         if (!text) {
-            error = "unknown key name " + quoted_for_message(name) + " in key item " + quoted_for_message(item);
+            error = pass < 0 ? "unknown key name " + quoted_for_message(name)
+                             : "unknown key name " + quoted_for_message(name) + " for pass " + std::to_string(pass);
             return false;
         }
         if (pass < 0)
             keys.type_ahead.push_back(*text);
         else
             keys.during_passes.push_back({static_cast<int>(pass), *text});
+        return true;
+    });
+    if (!parsed) {
+        keys = {};
+        return false;
     }
-    std::stable_sort(keys.during_passes.begin(), keys.during_passes.end(),
-                     [](const scripted_key& a, const scripted_key& b) { return a.pass < b.pass; });
+    const auto by_pass = [](const scripted_key& a, const scripted_key& b) { return a.pass < b.pass; };
+    // A script written in order of pass, as most are, needs no sorting room.
+    if (!std::is_sorted(keys.during_passes.begin(), keys.during_passes.end(), by_pass))
+        std::stable_sort(keys.during_passes.begin(), keys.during_passes.end(), by_pass);
     return true;
 }
 
@@ -159,7 +203,7 @@ std::string format_key_script(const key_script& keys) {
         if (!script.empty()) script += ' ';
         script += item;
     };
-    for (const std::string& key : keys.type_ahead)
+    for (const key_text& key : keys.type_ahead)
         add(key_name_for_text(key));
     for (const scripted_key& key : keys.during_passes)
         add(std::to_string(key.pass) + ':' + key_name_for_text(key.key));

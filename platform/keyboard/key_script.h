@@ -4,18 +4,43 @@
 // Parsed without side effects, so bad input is refused before anything runs.
 #pragma once
 
+#include <algorithm>
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+// A key text as poll_key returns it, held in place: one character, or NUL and
+// a scan code (a script of millions of keys costs a few bytes a key). A longer
+// text, which no key name gives, keeps its first three bytes and so still has
+// no name.
+class key_text {
+  public:
+    key_text() = default;
+    key_text(std::string_view text) : size_(static_cast<unsigned char>(std::min<std::size_t>(text.size(), 3))) {
+        text.copy(bytes_, size_);
+    }
+    key_text(const char* text) : key_text(std::string_view(text)) {}
+    key_text(const std::string& text) : key_text(std::string_view(text)) {}
+
+    std::string_view view() const { return {bytes_, size_}; }
+    operator std::string_view() const { return view(); }
+    operator std::string() const { return std::string(view()); }
+    friend bool operator==(const key_text& a, const key_text& b) { return a.view() == b.view(); }
+
+  private:
+    char bytes_[3] = {};
+    unsigned char size_ = 0;
+};
+
 struct scripted_key {
-    int pass;        // typed during the wait of this pass
-    std::string key; // a key text as poll_key returns it
+    int pass;     // typed during the wait of this pass
+    key_text key; // the key
 };
 
 struct key_script {
-    std::vector<std::string> type_ahead;     // typed before the program starts
+    std::vector<key_text> type_ahead;        // typed before the program starts
     std::vector<scripted_key> during_passes; // in order of pass
 };
 
@@ -41,12 +66,14 @@ std::string key_name_for_text(std::string_view key);
 
 // Items separated by blanks, commas or line ends: KEY (typed ahead) or N:KEY
 // (typed during the wait of pass N). On a bad item, false with a one-line
-// reason in error.
+// reason in error. The keys take only the room they need: the items are
+// counted before they are stored.
 bool parse_key_script(std::string_view script, key_script& keys, std::string& error);
 
 // The script parse_key_script reads back as these keys.
 std::string format_key_script(const key_script& keys);
 
 // Text in quotes for a one-line message, bytes outside printable ASCII
-// written as \xNN.
+// written as \xNN; past 60 characters it is cut short and its length given:
+// "abc..." (123456 bytes).
 std::string quoted_for_message(std::string_view text);

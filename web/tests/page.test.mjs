@@ -110,7 +110,7 @@ describe('the page', () => {
     ['?clock=1573040', 'clock takes a tick count from 0 to 1573039, not "1573040": the demo runs on the real clock'],
     ['?passes=-1', 'passes takes a whole number from 0 to 100000000, not "-1": the demo runs without stopping'],
     ['?keys=space%203%3Abogus',
-     'keys: unknown key name "bogus" in key item "3:bogus": the demo runs with no keys typed for it'],
+     'keys: unknown key name "bogus" for pass 3: the demo runs with no keys typed for it'],
     ['?clock=%3Cb%3E1%3C%2Fb%3E', 'clock takes a tick count from 0 to 1573039, not "<b>1</b>": the demo runs on the real clock'],
   ];
   test('bad address values are said in one line, and the demo runs', async () => {

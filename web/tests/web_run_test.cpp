@@ -65,7 +65,7 @@ const parameter_case parameter_cases[] = {
      false,
      false,
      false,
-     {"keys: unknown key name \"\\x01\" in key item \"3:\\x01\": the demo runs with no keys typed for it"}},
+     {"keys: unknown key name \"\\x01\" for pass 3: the demo runs with no keys typed for it"}},
     {"both bad",
      {"x", "y", nullptr},
      false,
