@@ -29,7 +29,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     // Each key is an item of at least one byte, and items are separated.
     FUZZ_CHECK(keys.type_ahead.size() + keys.during_passes.size() <= (size + 1) / 2);
-    for (const std::string& key : keys.type_ahead)
+    for (const key_text& key : keys.type_ahead)
         FUZZ_CHECK(is_key_text(key));
     for (const scripted_key& key : keys.during_passes) {
         FUZZ_CHECK(is_key_text(key.key));

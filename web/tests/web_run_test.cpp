@@ -177,7 +177,7 @@ TEST(WebRunLog, TheRecorderReadsTheKeysInTheSamePasses) {
     scripted_backend replay(0);
     replay.keys_during_passes = script.during_passes;
     display d(replay);
-    for (const std::string& key : script.type_ahead)
+    for (const key_text& key : script.type_ahead)
         push_key(d, key);
     EXPECT_EQ(poll_key(d), " ");
     std::vector<std::string> replay_polls;
