@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -31,6 +32,9 @@ namespace {
 
 constexpr int warm_up_passes = 200;
 constexpr int fixed_clock = 1000;
+// The window sizes the present is measured at: the default, its half and one
+// and a half, and a fullscreen 4K display (a letterbox 4.5 page columns wide).
+constexpr std::array<std::array<int, 2>, 4> window_sizes{{{640, 480}, {1280, 960}, {1920, 1440}, {3840, 2160}}};
 
 // A demo past its title page and warmed up from a fixed clock.
 template <class Program, void (*Pass)(Program&)> struct started_demo {
@@ -244,18 +248,21 @@ void BM_sprite_entry_by_entry(benchmark::State& s) {
     run_sprite(s, [](demo_a& p) { plain_blit(p.screen, p.sprite_image, 267, 110); });
 }
 
-// The window's present into a surface of the default window size, in the
-// window's pixel format under X11, against its floor: the same number of
-// bytes copied from a picture prepared once, which is all a present of a
-// finished picture has to do.
+// The window's present into a window surface of w x h (args), in the
+// window's pixel format under X11, against its floor: a picture of the
+// letterbox's size, prepared once, copied into the letterbox (one memcpy a
+// row, or one for all where the rows are contiguous), which is all a
+// present of a finished picture has to do. The bars are drawn once per
+// layout, so neither counts them.
 struct window_surface {
-    std::unique_ptr<SDL_Surface, decltype(&SDL_FreeSurface)> surface{
-        SDL_CreateRGBSurfaceWithFormat(0, 1280, 960, 32, SDL_PIXELFORMAT_XRGB8888), SDL_FreeSurface};
+    std::unique_ptr<SDL_Surface, decltype(&SDL_FreeSurface)> surface;
+    explicit window_surface(int w = 1280, int h = 960)
+        : surface(SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_XRGB8888), SDL_FreeSurface) {}
 };
 
 void BM_present_surface_page(benchmark::State& state) {
     auto demo = std::make_unique<started_a>();
-    window_surface out;
+    window_surface out(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
     sdl2_presenter presenter;
     // The two pages in turn: every row differs, as when animating.
     for (auto _ : state) {
@@ -266,10 +273,18 @@ void BM_present_surface_page(benchmark::State& state) {
 }
 
 void BM_present_surface_floor(benchmark::State& state) {
-    window_surface out;
-    std::vector<std::uint32_t> prepared(std::size_t(1280) * 960, 0xAA5500u);
+    window_surface out(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+    const spread_math::area box = spread_math::letterbox({out.surface->w, out.surface->h});
+    const std::size_t row_bytes = std::size_t(box.w) * 4, pitch = out.surface->pitch;
+    std::vector<std::uint32_t> prepared(std::size_t(box.w) * box.h, 0xAA5500u);
+    auto* first = static_cast<std::uint8_t*>(out.surface->pixels) + box.y * pitch + std::size_t(box.x) * 4;
     for (auto _ : state) {
-        std::memcpy(out.surface->pixels, prepared.data(), prepared.size() * 4);
+        if (row_bytes == pitch) {
+            std::memcpy(first, prepared.data(), prepared.size() * 4);
+        } else {
+            for (int y = 0; y < box.h; ++y)
+                std::memcpy(first + y * pitch, prepared.data() + std::size_t(y) * box.w, row_bytes);
+        }
         benchmark::ClobberMemory();
     }
 }
@@ -458,10 +473,12 @@ class summary_reporter : public benchmark::ConsoleReporter {
                 std::snprintf(line, sizeof line, "%-44s %9.3f ms\n", label, t / 1e6);
             out << line;
         };
-        {
-            const double t = ns("BM_present_surface_page"), f = ns("BM_present_surface_floor");
+        for (const auto& [w, h] : window_sizes) {
+            const std::string args = "/" + std::to_string(w) + "/" + std::to_string(h);
+            const double t = ns("BM_present_surface_page" + args), f = ns("BM_present_surface_floor" + args);
             std::snprintf(line, sizeof line, "%-44s %9.3f ms %9.3f ms %7.2fx\n",
-                          "present into the window surface, 1280x960", t / 1e6, f / 1e6, t / f);
+                          ("present into the window surface, " + std::to_string(w) + "x" + std::to_string(h)).c_str(),
+                          t / 1e6, f / 1e6, t / f);
             out << line;
         }
         time_row("present into the window surface: a blink", "BM_present_surface_title_blink", 0);
@@ -547,9 +564,10 @@ int main(int argc, char** argv) {
           benchmark::RegisterBenchmark("BM_sprite_entry_by_entry", BM_sprite_entry_by_entry)})
         b->Unit(benchmark::kMicrosecond);
 
-    for (auto* b : {benchmark::RegisterBenchmark("BM_present_surface_page", BM_present_surface_page),
-                    benchmark::RegisterBenchmark("BM_present_surface_floor", BM_present_surface_floor)})
-        b->Unit(benchmark::kMillisecond)->Repetitions(repetitions)->ReportAggregatesOnly(true);
+    for (const auto& [w, h] : window_sizes)
+        for (auto* b : {benchmark::RegisterBenchmark("BM_present_surface_page", BM_present_surface_page),
+                        benchmark::RegisterBenchmark("BM_present_surface_floor", BM_present_surface_floor)})
+            b->Args({w, h})->Unit(benchmark::kMillisecond)->Repetitions(repetitions)->ReportAggregatesOnly(true);
     benchmark::RegisterBenchmark("BM_present_surface_title_blink", BM_present_surface_title_blink)
         ->Unit(benchmark::kMillisecond);
 
