@@ -393,6 +393,9 @@ int main(int argc, char** argv) {
     // A signalled run ends here too: what was recorded is whole and keeps its
     // names, and the status says the run was cut short.
     if (options.gif_path && !gif.close(error)) return fail(error);
+    // The pictures were committed unsynced: one sync of the file system
+    // makes them all durable before the trace, the run's last file, is.
+    if (options.out_dir && !sync_file_system(dir, error)) return fail(error);
     if (options.out_dir && !trace_file.commit(error)) return fail(error);
     if (trace_to_stdout && std::fflush(stdout) != 0)
         return fail("cannot write " + stdout_name + ": " + std::strerror(errno));
