@@ -5,9 +5,11 @@
 
 #include <SDL.h>
 #include <gif_lib.h>
+#include <png.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -31,6 +33,9 @@ namespace {
 
 constexpr int warm_up_passes = 200;
 constexpr int fixed_clock = 1000;
+// The window sizes the present is measured at: the default, its half and one
+// and a half, and a fullscreen 4K display (a letterbox 4.5 page columns wide).
+constexpr std::array<std::array<int, 2>, 4> window_sizes{{{640, 480}, {1280, 960}, {1920, 1440}, {3840, 2160}}};
 
 // A demo past its title page and warmed up from a fixed clock.
 template <class Program, void (*Pass)(Program&)> struct started_demo {
@@ -244,18 +249,21 @@ void BM_sprite_entry_by_entry(benchmark::State& s) {
     run_sprite(s, [](demo_a& p) { plain_blit(p.screen, p.sprite_image, 267, 110); });
 }
 
-// The window's present into a surface of the default window size, in the
-// window's pixel format under X11, against its floor: the same number of
-// bytes copied from a picture prepared once, which is all a present of a
-// finished picture has to do.
+// The window's present into a window surface of w x h (args), in the
+// window's pixel format under X11, against its floor: a picture of the
+// letterbox's size, prepared once, copied into the letterbox (one memcpy a
+// row, or one for all where the rows are contiguous), which is all a
+// present of a finished picture has to do. The bars are drawn once per
+// layout, so neither counts them.
 struct window_surface {
-    std::unique_ptr<SDL_Surface, decltype(&SDL_FreeSurface)> surface{
-        SDL_CreateRGBSurfaceWithFormat(0, 1280, 960, 32, SDL_PIXELFORMAT_XRGB8888), SDL_FreeSurface};
+    std::unique_ptr<SDL_Surface, decltype(&SDL_FreeSurface)> surface;
+    explicit window_surface(int w = 1280, int h = 960)
+        : surface(SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_XRGB8888), SDL_FreeSurface) {}
 };
 
 void BM_present_surface_page(benchmark::State& state) {
     auto demo = std::make_unique<started_a>();
-    window_surface out;
+    window_surface out(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
     sdl2_presenter presenter;
     // The two pages in turn: every row differs, as when animating.
     for (auto _ : state) {
@@ -265,13 +273,105 @@ void BM_present_surface_page(benchmark::State& state) {
     }
 }
 
-void BM_present_surface_floor(benchmark::State& state) {
+struct present_floor_work {
     window_surface out;
-    std::vector<std::uint32_t> prepared(std::size_t(1280) * 960, 0xAA5500u);
-    for (auto _ : state) {
-        std::memcpy(out.surface->pixels, prepared.data(), prepared.size() * 4);
+    spread_math::area box;
+    std::vector<std::uint32_t> prepared;
+    present_floor_work(int w, int h)
+        : out(w, h), box(spread_math::letterbox({w, h})), prepared(std::size_t(box.w) * box.h, 0xAA5500u) {}
+    void copy() {
+        const std::size_t row_bytes = std::size_t(box.w) * 4, pitch = out.surface->pitch;
+        auto* first = static_cast<std::uint8_t*>(out.surface->pixels) + box.y * pitch + std::size_t(box.x) * 4;
+        if (row_bytes == pitch) {
+            std::memcpy(first, prepared.data(), prepared.size() * 4);
+        } else {
+            for (int y = 0; y < box.h; ++y)
+                std::memcpy(first + y * pitch, prepared.data() + std::size_t(y) * box.w, row_bytes);
+        }
         benchmark::ClobberMemory();
     }
+};
+
+void BM_present_surface_floor(benchmark::State& state) {
+    present_floor_work f(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+    for (auto _ : state)
+        f.copy();
+}
+
+// The work of a counted row (see count_instructions), n times after its
+// set-up: what --count=WHAT:N runs.
+int run_counted(const std::string& what, int n) {
+    int w = 0, h = 0;
+    if (what == "demo_a") {
+        auto demo = std::make_unique<started_a>();
+        for (int i = 0; i < n; ++i)
+            run_pass(demo->p);
+    } else if (what == "demo_b") {
+        auto demo = std::make_unique<started_b>();
+        for (int i = 0; i < n; ++i)
+            run_pass(demo->p);
+    } else if (what == "floor_a") {
+        auto demo = std::make_unique<started_a>();
+        auto f = std::make_unique<floor_work>(demo->p.sprite_image, 267, 110);
+        for (int i = 0; i < n; ++i)
+            floor_pass(*f);
+    } else if (what == "floor_b") {
+        auto demo = std::make_unique<started_b>();
+        auto f = std::make_unique<floor_work>(demo->p.frame_table[0], 307, 161);
+        for (int i = 0; i < n; ++i)
+            floor_pass(*f);
+    } else if (std::sscanf(what.c_str(), "present/%d/%d", &w, &h) == 2) {
+        auto demo = std::make_unique<started_a>();
+        window_surface out(w, h);
+        sdl2_presenter presenter;
+        for (int i = 0; i < n; ++i) {
+            demo->d.visible_page ^= 1;
+            presenter.draw(demo->d, false, false, out.surface.get());
+        }
+    } else if (std::sscanf(what.c_str(), "present_floor/%d/%d", &w, &h) == 2) {
+        present_floor_work f(w, h);
+        for (int i = 0; i < n; ++i)
+            f.copy();
+    } else {
+        return 2;
+    }
+    return 0;
+}
+
+// Instructions a repetition of the work takes, as Valgrind's cachegrind
+// counts them: the same on every run, however loaded the machine. Two runs of
+// this program that differ only in how many times they repeat the work; the
+// difference over the repetitions leaves out the start and the set-up. NAN
+// without Valgrind. Valgrind counts each step of a repeated string
+// instruction (rep movsb, rep stosb) as one, so the C library is told to
+// copy and fill with vector loops instead; and Valgrind's processor has no
+// AVX-512, so routines that pick their form at start count as AVX2 ones.
+double count_instructions(const std::string& what, int few, int many) {
+    char self[4096];
+    const ssize_t length = readlink("/proc/self/exe", self, sizeof self - 1);
+    if (length <= 0) return NAN;
+    self[length] = 0;
+    auto total = [&](int n) -> double {
+        const std::string command = "GLIBC_TUNABLES=glibc.cpu.x86_rep_movsb_threshold=1099511627776:"
+                                    "glibc.cpu.x86_rep_stosb_threshold=1099511627776 "
+                                    "valgrind --tool=cachegrind --cache-sim=no --cachegrind-out-file=/dev/null " +
+                                    std::string(self) + " --count=" + what + ":" + std::to_string(n) + " 2>&1";
+        FILE* p = popen(command.c_str(), "r");
+        if (p == nullptr) return NAN;
+        double refs = NAN;
+        char line[512];
+        while (std::fgets(line, sizeof line, p)) {
+            const char* at = std::strstr(line, "I   refs:");
+            if (at == nullptr) at = std::strstr(line, "I refs:");
+            if (at == nullptr) continue;
+            std::string digits;
+            for (const char* c = std::strchr(at, ':') + 1; *c; ++c)
+                if (*c >= '0' && *c <= '9') digits += *c;
+            if (!digits.empty()) refs = std::stod(digits);
+        }
+        return pclose(p) == 0 ? refs : NAN;
+    };
+    return (total(many) - total(few)) / (many - few);
 }
 
 void BM_present_surface_title_blink(benchmark::State& state) {
@@ -377,6 +477,68 @@ void BM_gif_lzw_floor(benchmark::State& state) {
         benchmark::Counter(double(frames) * state.iterations(), benchmark::Counter::kIsRate);
 }
 
+// The pages of the run the recorder benchmark records (clock 1000, its keys),
+// each pass's shown page.
+std::vector<page> recorded_pages(int passes) {
+    scripted_backend platform(1000);
+    platform.keys_during_passes = {{5, "6"}, {6, "6"}, {7, "8"}, {9, "4"}, {12, "9"}};
+    display d(platform);
+    push_key(d, " ");
+    demo_a program(d);
+    start_demo(program);
+    std::vector<page> shown(passes);
+    for (int pass = 0; pass < passes; ++pass) {
+        platform.pass = pass;
+        run_pass(program);
+        shown[pass] = d.pages[d.visible_page];
+    }
+    return shown;
+}
+
+// The PNG pictures' floor: libpng with its defaults writing the same pages as
+// the same 4-bit indexed pictures, each to its own file in a fresh folder
+// (fopen, write, fclose; no sync), on one thread. Timed from the first file
+// to the last, in passes a second.
+void BM_png_floor(benchmark::State& state) {
+    constexpr int passes = 1000;
+    const std::vector<page> shown = recorded_pages(passes);
+    png_color palette[16];
+    for (int i = 0; i < 16; ++i)
+        palette[i] = {static_cast<png_byte>(standard_palette[i] >> 16), static_cast<png_byte>(standard_palette[i] >> 8),
+                      static_cast<png_byte>(standard_palette[i])};
+    double seconds = 0;
+    for (auto _ : state) {
+        char folder[] = "/tmp/frame_bench.XXXXXX";
+        if (!mkdtemp(folder)) {
+            state.SkipWithError("cannot make a temporary folder");
+            return;
+        }
+        const auto start = std::chrono::steady_clock::now();
+        for (int pass = 0; pass < passes; ++pass) {
+            char name[64];
+            std::snprintf(name, sizeof name, "/pass-%05d.png", pass);
+            std::FILE* file = std::fopen((std::string(folder) + name).c_str(), "wb");
+            png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+            png_infop info = png_create_info_struct(png);
+            png_init_io(png, file);
+            png_set_IHDR(png, info, page_width, page_height, 4, PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE,
+                         PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+            png_set_PLTE(png, info, palette, 16);
+            png_write_info(png, info);
+            png_set_packing(png);
+            for (int y = 0; y < page_height; ++y)
+                png_write_row(png, const_cast<png_bytep>(&shown[pass][y * page_width]));
+            png_write_end(png, nullptr);
+            png_destroy_write_struct(&png, &info);
+            std::fclose(file);
+        }
+        seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        state.SetIterationTime(seconds);
+        std::system((std::string("rm -rf ") + folder).c_str());
+    }
+    state.counters["passes_per_second"] = passes / seconds;
+}
+
 // The recorder as a user runs it: the built demo_record, timed from start to
 // exit, writing into a fresh folder.
 void BM_record(benchmark::State& state, const char* what, int passes) {
@@ -418,7 +580,18 @@ class summary_reporter : public benchmark::ConsoleReporter {
     summary_reporter() : ConsoleReporter(isatty(STDOUT_FILENO) ? OO_Defaults : OO_None) {}
 
     void ReportRuns(const std::vector<Run>& runs) override {
-        ConsoleReporter::ReportRuns(runs);
+        // Each repetition kept, in the order run, for the spread of the
+        // ratios; only the aggregates shown where there are repetitions.
+        std::vector<Run> shown;
+        for (const Run& run : runs) {
+            if (run.run_type == Run::RT_Aggregate || run.repetitions <= 1) shown.push_back(run);
+            if (run.run_type == Run::RT_Iteration && run.repetitions > 1) {
+                const std::string& args = run.run_name.args;
+                const std::string name = run.run_name.function_name + (args.empty() ? "" : "/" + args);
+                repetitions_[name].push_back(run.GetAdjustedRealTime() * unit_ns(run.time_unit));
+            }
+        }
+        ConsoleReporter::ReportRuns(shown);
         for (const Run& run : runs) {
             if (run.run_type == Run::RT_Aggregate && run.aggregate_name != "median") continue;
             const std::string& args = run.run_name.args;
@@ -439,8 +612,9 @@ class summary_reporter : public benchmark::ConsoleReporter {
         out << line;
         auto pass_row = [&](const char* label, const char* pass, const char* floor) {
             const double t = ns(pass), f = ns(floor);
-            std::snprintf(line, sizeof line, "%-44s %9.2f us %9.2f us %7.2fx  <= 1.3x (aim 1.1x): %s\n", label,
-                          t / 1000, f / 1000, t / f, t / f <= 1.3 ? "met" : "not met");
+            const auto [low, high] = ratio_spread(pass, floor);
+            std::snprintf(line, sizeof line, "%-44s %9.2f us %9.2f us %7.2fx  (%.2f-%.2fx)\n", label, t / 1000,
+                          f / 1000, t / f, low, high);
             out << line;
         };
         pass_row("demo_a pass, headless", "BM_demo_a_pass", "BM_floor_a");
@@ -458,10 +632,13 @@ class summary_reporter : public benchmark::ConsoleReporter {
                 std::snprintf(line, sizeof line, "%-44s %9.3f ms\n", label, t / 1e6);
             out << line;
         };
-        {
-            const double t = ns("BM_present_surface_page"), f = ns("BM_present_surface_floor");
-            std::snprintf(line, sizeof line, "%-44s %9.3f ms %9.3f ms %7.2fx\n",
-                          "present into the window surface, 1280x960", t / 1e6, f / 1e6, t / f);
+        for (const auto& [w, h] : window_sizes) {
+            const std::string args = "/" + std::to_string(w) + "/" + std::to_string(h);
+            const double t = ns("BM_present_surface_page" + args), f = ns("BM_present_surface_floor" + args);
+            const auto [low, high] = ratio_spread("BM_present_surface_page" + args, "BM_present_surface_floor" + args);
+            std::snprintf(line, sizeof line, "%-44s %9.3f ms %9.3f ms %7.2fx  (%.2f-%.2fx)\n",
+                          ("present into the window surface, " + std::to_string(w) + "x" + std::to_string(h)).c_str(),
+                          t / 1e6, f / 1e6, t / f, low, high);
             out << line;
         }
         time_row("present into the window surface: a blink", "BM_present_surface_title_blink", 0);
@@ -482,6 +659,11 @@ class summary_reporter : public benchmark::ConsoleReporter {
         };
         rate_row("demo_record a, no pictures", "BM_record/none", 2000);
         rate_row("demo_record a --out (PNGs and trace)", "BM_record/out", 200);
+        rate_row("  floor: libpng writing its pages, 1 thread", "BM_png_floor", 0);
+        std::snprintf(line, sizeof line, "%-44s %9.2fx the floor's rate  >= 0.8x: %s\n", "  --out",
+                      rate("BM_record/out") / rate("BM_png_floor"),
+                      rate("BM_record/out") / rate("BM_png_floor") >= 0.8 ? "met" : "not met");
+        out << line;
         rate_row("demo_record a --gif (640x480)", "BM_record/gif", 0);
         rate_row("demo_record a --gif --gif-size 1280x960", "BM_record/gif1280", 400);
         rate_row("  floor: giflib's LZW of its frames, 1 thread", "BM_gif_lzw_floor", 0);
@@ -489,6 +671,30 @@ class summary_reporter : public benchmark::ConsoleReporter {
                       rate("BM_record/gif1280") / rate("BM_gif_lzw_floor"),
                       std::clamp(std::thread::hardware_concurrency(), 1u, 4u));
         out << line;
+
+        out << "\nInstructions a repetition (Valgrind's count: the same on every run)\n";
+        auto count_row = [&](const std::string& label, const std::string& work, const std::string& floor, int few,
+                             int many, double target) {
+            const double t = count_instructions(work, few, many), f = count_instructions(floor, few, many);
+            if (std::isnan(t) || std::isnan(f)) {
+                std::snprintf(line, sizeof line, "%-44s (no count: is valgrind installed?)\n", label.c_str());
+            } else if (target > 0) {
+                std::snprintf(line, sizeof line, "%-44s %12.0f %12.0f %7.2fx  <= %.1fx: %s\n", label.c_str(), t, f,
+                              t / f, target, t / f <= target ? "met" : "not met");
+            } else {
+                std::snprintf(line, sizeof line, "%-44s %12.0f %12.0f %7.2fx\n", label.c_str(), t, f, t / f);
+            }
+            out << line;
+        };
+        std::snprintf(line, sizeof line, "%-44s %12s %12s %8s\n", "", "work", "floor", "ratio");
+        out << line;
+        count_row("demo_a pass, headless", "demo_a", "floor_a", 100, 1100, 1.3);
+        count_row("demo_b pass, headless", "demo_b", "floor_b", 100, 1100, 1.3);
+        for (const auto& [w, h] : window_sizes) {
+            const std::string args = "/" + std::to_string(w) + "/" + std::to_string(h);
+            count_row("present into the window surface, " + std::to_string(w) + "x" + std::to_string(h),
+                      "present" + args, "present_floor" + args, 2, 6, 0);
+        }
     }
 
   private:
@@ -517,12 +723,32 @@ class summary_reporter : public benchmark::ConsoleReporter {
             if (key.rfind(name, 0) == 0) return r.rate;
         return NAN;
     }
+    // The lowest and highest ratio of a repetition of work to the floor's
+    // repetition of the same number: interleaved, each pair ran close
+    // together.
+    std::pair<double, double> ratio_spread(const std::string& work, const std::string& floor) const {
+        auto w = repetitions_.find(work), f = repetitions_.find(floor);
+        if (w == repetitions_.end() || f == repetitions_.end()) return {NAN, NAN};
+        double low = INFINITY, high = 0;
+        for (std::size_t i = 0; i < std::min(w->second.size(), f->second.size()); ++i) {
+            low = std::min(low, w->second[i] / f->second[i]);
+            high = std::max(high, w->second[i] / f->second[i]);
+        }
+        return {low, high};
+    }
     std::map<std::string, result> results_;
+    std::map<std::string, std::vector<double>> repetitions_;
 };
 
 } // namespace
 
 int main(int argc, char** argv) {
+    if (argc == 2 && std::strncmp(argv[1], "--count=", 8) == 0) {
+        const std::string what = argv[1] + 8;
+        const std::size_t colon = what.rfind(':');
+        if (colon == std::string::npos) return 2;
+        return run_counted(what.substr(0, colon), std::atoi(what.c_str() + colon + 1));
+    }
     constexpr int repetitions = 9;
     for (auto* b : {benchmark::RegisterBenchmark("BM_demo_a_pass", BM_demo_a_pass),
                     benchmark::RegisterBenchmark("BM_floor_a", BM_floor_a),
@@ -531,7 +757,7 @@ int main(int argc, char** argv) {
                     benchmark::RegisterBenchmark("BM_part_sprite", BM_part_sprite),
                     benchmark::RegisterBenchmark("BM_part_band", BM_part_band),
                     benchmark::RegisterBenchmark("BM_part_particles", BM_part_particles)})
-        b->Unit(benchmark::kMicrosecond)->Repetitions(repetitions)->ReportAggregatesOnly(true)->MinTime(0.1);
+        b->Unit(benchmark::kMicrosecond)->Repetitions(repetitions)->MinTime(0.1);
 
     for (auto* b :
          {benchmark::RegisterBenchmark("BM_line_long", BM_line_long),
@@ -547,13 +773,18 @@ int main(int argc, char** argv) {
           benchmark::RegisterBenchmark("BM_sprite_entry_by_entry", BM_sprite_entry_by_entry)})
         b->Unit(benchmark::kMicrosecond);
 
-    for (auto* b : {benchmark::RegisterBenchmark("BM_present_surface_page", BM_present_surface_page),
-                    benchmark::RegisterBenchmark("BM_present_surface_floor", BM_present_surface_floor)})
-        b->Unit(benchmark::kMillisecond)->Repetitions(repetitions)->ReportAggregatesOnly(true);
+    for (const auto& [w, h] : window_sizes)
+        for (auto* b : {benchmark::RegisterBenchmark("BM_present_surface_page", BM_present_surface_page),
+                        benchmark::RegisterBenchmark("BM_present_surface_floor", BM_present_surface_floor)})
+            b->Args({w, h})->Unit(benchmark::kMillisecond)->Repetitions(repetitions);
     benchmark::RegisterBenchmark("BM_present_surface_title_blink", BM_present_surface_title_blink)
         ->Unit(benchmark::kMillisecond);
 
     benchmark::RegisterBenchmark("BM_gif_lzw_floor", BM_gif_lzw_floor)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("BM_png_floor", BM_png_floor)
+        ->Iterations(1)
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond);
     for (auto* b : {benchmark::RegisterBenchmark("BM_record/none", BM_record, "none", 20000),
                     benchmark::RegisterBenchmark("BM_record/out", BM_record, "out", 1000),
                     benchmark::RegisterBenchmark("BM_record/gif", BM_record, "gif", 300),

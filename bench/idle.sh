@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
 # Each demo in a real window under a private X server: the processor share of
-# one core on the title page (5 s) and while animating (15 s), from the
-# scheduler's accounting of the process (/proc/PID/task/*/schedstat), beside
-# a floor program that copies one prepared picture of the window's size into
-# its window surface per tick, the least a present of that size can cost. Then the time from
-# start to the first presented title page, and how late each page's present
-# starts after its tick.
+# one core on the title page (5 s), then while animating (10 s) at each of
+# the window sizes 640x480, 1280x960, 1920x1440 and fullscreen on a 3840x2160
+# display, from the scheduler's accounting of the process
+# (/proc/PID/task/*/schedstat), beside a floor program that copies one
+# prepared picture of the window's size into its window surface per tick,
+# the least a present of that size can cost, run at the same time and size.
+# Then the time from start to the first presented title page, and how late
+# each page's present starts after its tick.
 #
 #   bench/idle.sh [BUILD_DIR]        (default: build; make bench builds its programs)
 set -u
@@ -17,7 +19,9 @@ floor_program=$build/bench/present_floor
 startup_probe=$build/bench/startup_probe
 pacing_probe=$build/bench/pacing_probe
 title_seconds=5
-animation_seconds=15
+animation_seconds=10
+sizes=(640x480 1280x960 1920x1440 fullscreen)
+display_size=3840x2160
 pacing_passes=500
 
 for tool in Xvfb xdotool; do
@@ -38,7 +42,7 @@ cleanup() {
 }
 trap cleanup EXIT
 
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$work/display" 2>"$work/xvfb.err" &
+Xvfb -displayfd 3 -screen 0 ${display_size}x24 -nolisten tcp -noreset 3>"$work/display" 2>"$work/xvfb.err" &
 xvfb_pid=$!
 pids+=("$xvfb_pid")
 for _ in $(seq 100); do
@@ -60,7 +64,8 @@ ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (b > 0) printf "%.2f", a / b; else
 
 window_of() { timeout 10 xdotool search --sync --onlyvisible --name "^$1\$" 2>/dev/null | head -n 1; }
 
-# Runs one demo: title page, Space, animation beside the floor, Escape.
+# Runs one demo: title page at its own size, Space, then the animation at
+# each size beside the floor at the same size, Escape.
 measure_demo() {
     local name=$1 program=$2
     "$program" 2>"$work/$name.err" &
@@ -71,49 +76,55 @@ measure_demo() {
     [ -n "$wid" ] || { echo "idle.sh: no window for $name"; cat "$work/$name.err"; exit 1; }
     timeout 5 xdotool windowfocus --sync "$wid"
     eval "$(xdotool getwindowgeometry --shell "$wid")"
-    local w=$WIDTH h=$HEIGHT
+    local title_size="${WIDTH}x${HEIGHT}"
     sleep 1 # past the start-up
 
     local c0 x0 t0 c1 x1 t1
     c0=$(cpu_ticks "$pid"); x0=$(cpu_ticks "$xvfb_pid"); t0=$(now)
     sleep "$title_seconds"
     c1=$(cpu_ticks "$pid"); x1=$(cpu_ticks "$xvfb_pid"); t1=$(now)
-    title_share=$(share "$c0" "$c1" "$t0" "$t1")
-    title_xvfb=$(share "$x0" "$x1" "$t0" "$t1")
+    printf '%-8s %-10s %10s%% %32s %11s%%\n' "$name" "$title_size" "$(share "$c0" "$c1" "$t0" "$t1")" \
+        "(title page)" "$(share "$x0" "$x1" "$t0" "$t1")"
 
-    # The floor starts first so the key goes to the demo's focused window.
-    "$floor_program" "$w" "$h" $((animation_seconds + 3)) >"$work/floor.out" 2>&1 &
-    local floor_pid=$!
-    pids+=("$floor_pid")
-    sleep 1
     timeout 5 xdotool windowfocus --sync "$wid"
     xdotool key --delay 50 space
-    sleep 1 # the floor and the animation both under way
+    local size w h f0 f1 floor_pid
+    for size in "${sizes[@]}"; do
+        if [ "$size" = fullscreen ]; then
+            timeout 5 xdotool windowfocus --sync "$wid"
+            xdotool key --delay 50 F11
+        else
+            xdotool windowsize --sync "$wid" "${size%x*}" "${size#*x}" 2>/dev/null ||
+                xdotool windowsize "$wid" "${size%x*}" "${size#*x}"
+        fi
+        sleep 1
+        eval "$(xdotool getwindowgeometry --shell "$wid")"
+        w=$WIDTH h=$HEIGHT
+        "$floor_program" "$w" "$h" $((animation_seconds + 2)) >"$work/floor.out" 2>&1 &
+        floor_pid=$!
+        pids+=("$floor_pid")
+        sleep 1 # the floor and the animation both under way
+        c0=$(cpu_ticks "$pid"); f0=$(cpu_ticks "$floor_pid"); t0=$(now)
+        sleep "$animation_seconds"
+        c1=$(cpu_ticks "$pid"); f1=$(cpu_ticks "$floor_pid"); t1=$(now)
+        wait "$floor_pid" 2>/dev/null
+        local animation_share floor_share
+        animation_share=$(share "$c0" "$c1" "$t0" "$t1")
+        floor_share=$(share "$f0" "$f1" "$t0" "$t1")
+        printf '%-8s %-10s %11s %9s%% %9s%% %6sx  %s\n' "$name" "${w}x${h}" "" "$animation_share" "$floor_share" \
+            "$(ratio "$animation_share" "$floor_share")" "$([ "$size" = fullscreen ] && echo fullscreen)"
+    done
 
-    local f0 f1
-    c0=$(cpu_ticks "$pid"); f0=$(cpu_ticks "$floor_pid"); t0=$(now)
-    sleep "$animation_seconds"
-    c1=$(cpu_ticks "$pid"); f1=$(cpu_ticks "$floor_pid"); t1=$(now)
-    animation_share=$(share "$c0" "$c1" "$t0" "$t1")
-    floor_share=$(share "$f0" "$f1" "$t0" "$t1")
-    floor_says=$(sed -n 's/^present_floor: //p' "$work/floor.out")
-
+    timeout 5 xdotool windowfocus --sync "$wid"
     xdotool key --delay 50 Escape
     for _ in $(seq 30); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
-    wait "$floor_pid" 2>/dev/null
-    window_size="${w}x${h}"
 }
 
 printf '%-8s %-10s %11s %10s %10s %7s %12s\n' demo window "title page" animating floor ratio "Xvfb, title"
-for name in demo_a demo_b; do
-    program=$demo_a
-    [ "$name" = demo_b ] && program=$demo_b
-    measure_demo "$name" "$program"
-    printf '%-8s %-10s %10s%% %9s%% %9s%% %6sx %11s%%\n' "$name" "$window_size" "$title_share" \
-        "$animation_share" "$floor_share" "$(ratio "$animation_share" "$floor_share")" "$title_xvfb"
-done
-echo "(percent of one core from schedstat; floor: $floor_says, one present per tick)"
-echo "targets: title page < 1%; animating <= 1.3x the floor"
+measure_demo demo_a "$demo_a"
+measure_demo demo_b "$demo_b"
+echo "(percent of one core from schedstat; floor: present_floor at the same size, one present per tick)"
+echo "targets: title page < 1%; animating <= 1.3x the floor at every size"
 
 # Start-up: from just before exec to the first presented title page.
 times=()

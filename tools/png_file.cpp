@@ -5,7 +5,10 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <utility>
+#include <vector>
 
 #include "tools/safe_file.h"
 
@@ -18,8 +21,47 @@ void quiet_error(png_structp png, png_const_charp) {
 }
 void quiet_warning(png_structp, png_const_charp) {}
 
+// Every picture's encoder asks for the same few blocks (zlib's window and
+// tables among them, a few hundred KB); handed back to the C library, they
+// were given back to the system and faulted in again for the next picture.
+// Kept here instead, per thread, for the next one of the same size.
+struct kept_blocks {
+    std::vector<std::pair<png_alloc_size_t, void*>> free;
+    ~kept_blocks() {
+        for (auto& [size, block] : free)
+            std::free(static_cast<char*>(block) - sizeof(std::max_align_t));
+    }
+};
+thread_local kept_blocks kept;
+
+png_voidp take_block(png_structp, png_alloc_size_t size) {
+    for (auto it = kept.free.begin(); it != kept.free.end(); ++it)
+        if (it->first == size) {
+            void* block = it->second;
+            kept.free.erase(it);
+            return block;
+        }
+    // Its size goes in front of it, for keeping it when it comes back.
+    auto* block = static_cast<png_alloc_size_t*>(std::malloc(size + sizeof(std::max_align_t)));
+    if (block == nullptr) return nullptr;
+    *block = size;
+    return reinterpret_cast<char*>(block) + sizeof(std::max_align_t);
+}
+
+void keep_block(png_structp, png_voidp p) {
+    if (p == nullptr) return;
+    void* block = static_cast<char*>(p) - sizeof(std::max_align_t);
+    const png_alloc_size_t size = *static_cast<png_alloc_size_t*>(block);
+    if (kept.free.size() < 32) {
+        kept.free.emplace_back(size, p);
+        return;
+    }
+    std::free(block);
+}
+
 bool write_png(std::FILE* file, const page& pixels) {
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, quiet_error, quiet_warning);
+    png_structp png = png_create_write_struct_2(PNG_LIBPNG_VER_STRING, nullptr, quiet_error, quiet_warning, nullptr,
+                                                take_block, keep_block);
     if (!png) return false;
     png_infop info = png_create_info_struct(png);
     if (!info || setjmp(png_jmpbuf(png))) {
@@ -56,5 +98,7 @@ bool write_page_png(const std::string& path, const page& pixels, std::string& er
         error = "cannot write " + path + ": " + (errno ? std::strerror(errno) : "PNG encoding failed");
         return false;
     }
-    return out.commit(error);
+    // A run writes hundreds of these: a sync of each cost as much as the
+    // encoding. The recorder syncs the run's file system once at its end.
+    return out.commit_unsynced(error);
 }

@@ -98,10 +98,18 @@ bool safe_file::write(const void* data, std::size_t size, std::string& error) {
 }
 
 bool safe_file::commit(std::string& error) {
+    return finish(true, error);
+}
+
+bool safe_file::commit_unsynced(std::string& error) {
+    return finish(false, error);
+}
+
+bool safe_file::finish(bool sync, std::string& error) {
     if (fd_ < 0) return fail("not open", error);
     int saved = 0;
     if (stream_ && std::fflush(stream_) != 0) saved = errno;
-    if (saved == 0 && fsync(fd_) != 0) saved = errno;
+    if (saved == 0 && sync && fsync(fd_) != 0) saved = errno;
     const int closed = stream_ ? std::fclose(stream_) : ::close(fd_);
     if (saved == 0 && closed != 0) saved = errno;
     stream_ = nullptr;
@@ -123,4 +131,15 @@ void safe_file::abandon() {
     fd_ = -1;
     if (!temporary_.empty()) unlink(temporary_.c_str());
     temporary_.clear();
+}
+
+bool sync_file_system(const std::string& path, std::string& error) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0 || syncfs(fd) != 0) {
+        error = "cannot sync " + path + ": " + std::strerror(errno);
+        if (fd >= 0) ::close(fd);
+        return false;
+    }
+    ::close(fd);
+    return true;
 }

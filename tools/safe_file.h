@@ -40,12 +40,19 @@ class safe_file {
     // (a symlink is replaced, never followed). On failure the temporary file
     // is gone and the final name is as it was.
     bool commit(std::string& error);
+    // As commit, without waiting for the bytes to reach the disk: every
+    // reader, and every end of this process, sees the file whole under its
+    // name or not at all, but a crash of the system may not keep it. For runs
+    // of many files, made durable together once at the end by
+    // sync_file_system.
+    bool commit_unsynced(std::string& error);
     // Closes and removes the temporary file; nothing under the final name
     // changes. Safe to call at any time, more than once.
     void abandon();
 
   private:
     bool fail(const std::string& why, std::string& error);
+    bool finish(bool sync, std::string& error);
 
     std::string path_;
     std::string temporary_;
@@ -57,3 +64,7 @@ class safe_file {
 // socket is never replaced, nor a symlink to one (/dev/stdout). A missing
 // path, a regular file or a symlink to one or to nothing are fine.
 std::string unwritable_target(const std::string& path);
+
+// Writes every file of the file system holding path (a folder) to the disk
+// (syncfs): what makes files committed unsynced there durable.
+bool sync_file_system(const std::string& path, std::string& error);

@@ -3,15 +3,53 @@
 #include <algorithm>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#define SPREAD_BY_SHUFFLES 1
+#include <immintrin.h>
+#endif
+
 using spread_math::area;
 using spread_math::spread_entry;
+
+namespace {
+
+// The widest run a line is filled by one fixed-size store for; wider runs
+// (letterboxes over 8 times the page's width) are filled one by one.
+constexpr int widest_store = 8;
+
+// Byte shuffles (SSSE3) look up 16 colours at once; x86-64 processors have
+// had them for many years, but not all, so they are asked for at run time.
+bool has_byte_shuffles() {
+#if defined(SPREAD_BY_SHUFFLES)
+    return __builtin_cpu_supports("ssse3");
+#else
+    return false;
+#endif
+}
+
+void mix_lines_plainly(const std::uint32_t* a, const std::uint32_t* b, int share, std::uint32_t* out, int n);
+#if defined(SPREAD_BY_SHUFFLES)
+void mix_lines_wide(const std::uint32_t* a, const std::uint32_t* b, int share, std::uint32_t* out, int n);
+#endif
+
+bool has_avx2() {
+#if defined(SPREAD_BY_SHUFFLES)
+    return __builtin_cpu_supports("avx2");
+#else
+    return false;
+#endif
+}
+
+} // namespace
 
 void page_spreader::lay_out(int w, int h, const std::array<std::uint32_t, 16>& palette) {
     w_ = w;
     h_ = h;
     palette_ = palette;
     box_ = spread_math::letterbox({w, h});
-    columns_per_page_column_ = box_.w % page_width == 0 ? box_.w / page_width : 0;
 
     // One mixing table per share that occurs; share 0 first.
     std::array<int, spread_math::full_share> table_of{};
@@ -40,7 +78,93 @@ void page_spreader::lay_out(int w, int h, const std::array<std::uint32_t, 16>& p
         columns_[x] = spread_math::spread_at(x, box_.w, page_width);
         column_mix_[x] = table_for(columns_[x].share);
     }
-    lines_.assign(std::size_t(box_.w) * 2, 0);
+
+    // The columns as runs of page columns, where they make them: each output
+    // column either one page column's copy or a mix of two neighbours, in
+    // the order the runs give. Checked against the table entry by entry;
+    // anything else is looked up column by column.
+    steps_.clear();
+    fill_ = 0;
+    if (box_.w >= page_width) {
+        std::vector<column_step> steps(page_width, column_step{0, 0, 0});
+        bool fits = true;
+        for (int x = 0; x < box_.w && fits; ++x) {
+            const spread_entry c = columns_[x];
+            if (c.a == c.b) {
+                fits = steps[c.a].run < 255;
+                ++steps[c.a].run;
+            } else {
+                fits = c.b == c.a + 1 && steps[c.b].mixed == 0 && steps[c.b].run == 0;
+                steps[c.b].mixed = 1;
+                steps[c.b].mix = column_mix_[x];
+            }
+        }
+        int x = 0;
+        for (int c = 0; c < page_width && fits; ++c) {
+            if (steps[c].mixed != 0) {
+                fits = c > 0 && x < box_.w && columns_[x].a == c - 1 && columns_[x].b == c &&
+                       column_mix_[x] == steps[c].mix;
+                ++x;
+            }
+            for (int k = 0; k < steps[c].run && fits; ++k, ++x)
+                fits = x < box_.w && columns_[x].a == c && columns_[x].b == c;
+        }
+        if (fits && x == box_.w) {
+            steps_ = std::move(steps);
+            int widest = 0;
+            for (const column_step& s : steps_)
+                widest = std::max<int>(widest, s.run);
+            fill_ = widest <= 2 ? 2 : widest <= 4 ? 4 : widest <= widest_store ? widest_store : widest;
+            if (fill_ <= widest_store)
+                for (int colour = 0; colour < 16; ++colour)
+                    std::fill_n(fills_.data() + colour * fill_, fill_, palette_[colour]);
+        }
+    }
+
+    // Blocks of 16 output columns where no block takes more than 16 page
+    // columns, else of 15, which never do when the letterbox is at least as
+    // wide as the page.
+    blocks_.clear();
+    mixed_.clear();
+    block_ = 0;
+    if (box_.w >= page_width && has_byte_shuffles()) {
+        for (const int width : {16, 15}) {
+            bool fits = true;
+            blocks_.clear();
+            for (int x0 = 0; x0 < box_.w && fits; x0 += width) {
+                column_block& b = blocks_.emplace_back();
+                // Never past the row's end: the last blocks count from 16
+                // columns before it.
+                b.first = std::min(columns_[x0].a, page_width - 16);
+                for (int i = 0; i < 16; ++i) {
+                    const int from = columns_[std::min(x0 + i, box_.w - 1)].a - b.first;
+                    fits = fits && from < 16;
+                    b.from[i] = static_cast<std::uint8_t>(from);
+                }
+            }
+            if (fits) {
+                block_ = width;
+                break;
+            }
+        }
+        for (int x = 0; x < box_.w && block_ > 0; ++x) {
+            const spread_entry c = columns_[x];
+            if (c.a == c.b) continue;
+            if (c.b != c.a + 1) block_ = 0;
+            mixed_.push_back({x, c.a, column_mix_[x]});
+        }
+        if (block_ == 0) blocks_.clear(), mixed_.clear();
+        for (int k = 0; k < 4; ++k)
+            for (int colour = 0; colour < 16; ++colour)
+                channels_[k][colour] = static_cast<std::uint8_t>(palette_[colour] >> (8 * k));
+    }
+    line_stride_ = std::size_t(box_.w) + 16;
+#if defined(SPREAD_BY_SHUFFLES)
+    mix_lines_ = has_avx2() ? mix_lines_wide : mix_lines_plainly;
+#else
+    mix_lines_ = mix_lines_plainly;
+#endif
+    lines_.assign(line_stride_ * 2, 0);
     line_rows_ = {-1, -1};
 }
 
@@ -56,44 +180,171 @@ void spread_row(const std::uint8_t* source, const std::vector<spread_entry>& col
     }
 }
 
-// A page row with each column k pixels wide; the common factors get loops the
-// compiler unrolls.
-void widen_row(const std::uint8_t* source, const std::array<std::uint32_t, 16>& palette, int k, std::uint32_t* out) {
-    if (k == 2) {
-        for (int x = 0; x < page_width; ++x)
-            out[2 * x] = out[2 * x + 1] = palette[source[x] & 15];
-    } else if (k == 1) {
-        for (int x = 0; x < page_width; ++x)
-            out[x] = palette[source[x] & 15];
-    } else {
-        for (int x = 0; x < page_width; ++x)
-            std::fill_n(out + x * k, k, palette[source[x] & 15]);
+// A page row by its column runs: for each page column, the mix with the
+// column before (always written, kept only where there is one), then Fill
+// copies of its colour in one store, of which its run are kept. Writes up to
+// Fill pixels past the row's end.
+template <int Fill>
+void spread_runs(const std::uint8_t* source, const std::vector<page_spreader::column_step>& steps,
+                 const std::vector<std::array<std::uint32_t, 256>>& mixes, const std::uint32_t* fills,
+                 std::uint32_t* out) {
+    int before = source[0] & 15;
+    for (int c = 0; c < page_width; ++c) {
+        const int now = source[c] & 15;
+        const page_spreader::column_step s = steps[c];
+        *out = mixes[s.mix][before << 4 | now];
+        out += s.mixed;
+        std::memcpy(out, fills + now * Fill, Fill * sizeof(std::uint32_t));
+        out += s.run;
+        before = now;
     }
 }
 
-// Two page rows mixed through one table, each column k pixels wide.
-void widen_mixed_rows(const std::uint8_t* a, const std::uint8_t* b, const std::array<std::uint32_t, 256>& mix, int k,
-                      std::uint32_t* out) {
-    if (k == 2) {
-        for (int x = 0; x < page_width; ++x)
-            out[2 * x] = out[2 * x + 1] = mix[(a[x] & 15) << 4 | (b[x] & 15)];
-    } else {
-        for (int x = 0; x < page_width; ++x)
-            std::fill_n(out + x * k, k, mix[(a[x] & 15) << 4 | (b[x] & 15)]);
+// The same for runs too wide for one store.
+void spread_wide_runs(const std::uint8_t* source, const std::vector<page_spreader::column_step>& steps,
+                      const std::vector<std::array<std::uint32_t, 256>>& mixes,
+                      const std::array<std::uint32_t, 16>& palette, std::uint32_t* out) {
+    int before = source[0] & 15;
+    for (int c = 0; c < page_width; ++c) {
+        const int now = source[c] & 15;
+        const page_spreader::column_step s = steps[c];
+        *out = mixes[s.mix][before << 4 | now];
+        out += s.mixed;
+        out = std::fill_n(out, s.run, palette[now]);
+        before = now;
     }
 }
+
+#if defined(SPREAD_BY_SHUFFLES)
+// A page row spread block by block: the block's page columns shuffled into its output
+// columns, then each channel of their colours looked up by one more shuffle
+// and the four channels woven into pixels. Writes 16 pixels a block, up to
+// 16 past the row's end.
+__attribute__((target("ssse3"))) void spread_blocks(const std::uint8_t* row,
+                                                    const std::vector<page_spreader::column_block>& blocks, int width,
+                                                    const std::array<std::array<std::uint8_t, 16>, 4>& channels,
+                                                    std::uint32_t* out) {
+    const __m128i c0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(channels[0].data()));
+    const __m128i c1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(channels[1].data()));
+    const __m128i c2 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(channels[2].data()));
+    const __m128i c3 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(channels[3].data()));
+    const __m128i low_bits = _mm_set1_epi8(15);
+    for (const page_spreader::column_block& b : blocks) {
+        const __m128i source = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + b.first));
+        const __m128i colours = _mm_and_si128(
+            _mm_shuffle_epi8(source, _mm_load_si128(reinterpret_cast<const __m128i*>(b.from.data()))), low_bits);
+        const __m128i b0 = _mm_shuffle_epi8(c0, colours), b1 = _mm_shuffle_epi8(c1, colours);
+        const __m128i b2 = _mm_shuffle_epi8(c2, colours), b3 = _mm_shuffle_epi8(c3, colours);
+        const __m128i low01 = _mm_unpacklo_epi8(b0, b1), high01 = _mm_unpackhi_epi8(b0, b1);
+        const __m128i low23 = _mm_unpacklo_epi8(b2, b3), high23 = _mm_unpackhi_epi8(b2, b3);
+        auto* o = reinterpret_cast<__m128i*>(out);
+        _mm_storeu_si128(o, _mm_unpacklo_epi16(low01, low23));
+        _mm_storeu_si128(o + 1, _mm_unpackhi_epi16(low01, low23));
+        _mm_storeu_si128(o + 2, _mm_unpacklo_epi16(high01, high23));
+        _mm_storeu_si128(o + 3, _mm_unpackhi_epi16(high01, high23));
+        out += width;
+    }
+}
+#endif
+
+// Lines a and b mixed by b's share in 256ths, channel by channel, as
+// mix_pixels does: (a * (256 - share) + b * share) / 256, rounded down. That
+// is a + (b - a) * share / 256 rounded down, which in 16-bit lanes is one
+// high-half multiply of (b - a) * 128 by share * 2, both in range.
+void mix_lines_plainly(const std::uint32_t* a, const std::uint32_t* b, int share, std::uint32_t* out, int n) {
+    int x = 0;
+#if defined(__SSE2__)
+    const __m128i s = _mm_set1_epi16(static_cast<short>(share * 2));
+    const __m128i zero = _mm_setzero_si128();
+    auto mix_half = [&](__m128i pa, __m128i pb) {
+        return _mm_add_epi16(pa, _mm_mulhi_epi16(_mm_slli_epi16(_mm_sub_epi16(pb, pa), 7), s));
+    };
+    for (; x + 4 <= n; x += 4) {
+        const __m128i pa = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + x));
+        const __m128i pb = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + x));
+        const __m128i low = mix_half(_mm_unpacklo_epi8(pa, zero), _mm_unpacklo_epi8(pb, zero));
+        const __m128i high = mix_half(_mm_unpackhi_epi8(pa, zero), _mm_unpackhi_epi8(pb, zero));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x), _mm_packus_epi16(low, high));
+    }
+#else
+    // Two pixels at a time in 64 bits, each channel in a 16-bit lane.
+    const std::uint64_t s = static_cast<std::uint64_t>(share), r = spread_math::full_share - s;
+    constexpr std::uint64_t lanes = 0x00FF00FF00FF00FFull;
+    for (; x + 2 <= n; x += 2) {
+        std::uint64_t pa, pb;
+        std::memcpy(&pa, a + x, 8);
+        std::memcpy(&pb, b + x, 8);
+        const std::uint64_t even = ((pa & lanes) * r + (pb & lanes) * s) >> 8 & lanes;
+        const std::uint64_t odd = ((pa >> 8 & lanes) * r + (pb >> 8 & lanes) * s) & ~lanes;
+        const std::uint64_t mixed = even | odd;
+        std::memcpy(out + x, &mixed, 8);
+    }
+#endif
+    for (; x < n; ++x)
+        out[x] = spread_math::mix_pixels(a[x], b[x], share);
+}
+
+#if defined(SPREAD_BY_SHUFFLES)
+// The same eight pixels at a time, where the processor has AVX2.
+__attribute__((target("avx2"))) void mix_lines_wide(const std::uint32_t* a, const std::uint32_t* b, int share,
+                                                    std::uint32_t* out, int n) {
+    const __m256i s = _mm256_set1_epi16(static_cast<short>(share * 2));
+    const __m256i zero = _mm256_setzero_si256();
+    auto mix_half = [&](__m256i pa, __m256i pb) __attribute__((target("avx2"))) {
+        return _mm256_add_epi16(pa, _mm256_mulhi_epi16(_mm256_slli_epi16(_mm256_sub_epi16(pb, pa), 7), s));
+    };
+    int x = 0;
+    for (; x + 8 <= n; x += 8) {
+        const __m256i pa = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(a + x));
+        const __m256i pb = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(b + x));
+        // Unpacking and packing both work within each 128-bit half, so the
+        // pixels come back in their order.
+        const __m256i low = mix_half(_mm256_unpacklo_epi8(pa, zero), _mm256_unpacklo_epi8(pb, zero));
+        const __m256i high = mix_half(_mm256_unpackhi_epi8(pa, zero), _mm256_unpackhi_epi8(pb, zero));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + x), _mm256_packus_epi16(low, high));
+    }
+    mix_lines_plainly(a + x, b + x, share, out + x, n - x);
+}
+#endif
 
 } // namespace
 
-const std::uint32_t* page_spreader::expanded_line(const page& picture, int row) {
+const std::uint32_t* page_spreader::spread_line(const page& picture, int row) {
     for (int slot = 0; slot < 2; ++slot)
-        if (line_rows_[slot] == row) return lines_.data() + std::size_t(slot) * box_.w;
-    // Rows come in order, so the slot not used last holds the older row.
+        if (line_rows_[slot] == row) {
+            line_next_ = slot ^ 1;
+            return lines_.data() + slot * line_stride_;
+        }
     const int slot = line_next_;
     line_next_ ^= 1;
     line_rows_[slot] = row;
-    std::uint32_t* line = lines_.data() + std::size_t(slot) * box_.w;
-    spread_row(picture.data() + row * page_width, columns_, column_mix_, mixes_, 0, box_.w, line);
+    std::uint32_t* line = lines_.data() + slot * line_stride_;
+    const std::uint8_t* source = picture.data() + row * page_width;
+#if defined(SPREAD_BY_SHUFFLES)
+    if (block_ > 0) {
+        spread_blocks(source, blocks_, block_, channels_, line);
+        for (const mixed_column& m : mixed_)
+            line[m.x] = mixes_[m.mix][(source[m.a] & 15) << 4 | (source[m.a + 1] & 15)];
+        return line;
+    }
+#endif
+    switch (steps_.empty() ? 0 : fill_) {
+    case 0:
+        spread_row(source, columns_, column_mix_, mixes_, 0, box_.w, line);
+        break;
+    case 2:
+        spread_runs<2>(source, steps_, mixes_, fills_.data(), line);
+        break;
+    case 4:
+        spread_runs<4>(source, steps_, mixes_, fills_.data(), line);
+        break;
+    case widest_store:
+        spread_runs<widest_store>(source, steps_, mixes_, fills_.data(), line);
+        break;
+    default:
+        spread_wide_runs(source, steps_, mixes_, palette_, line);
+        break;
+    }
     return line;
 }
 
@@ -112,45 +363,24 @@ area page_spreader::draw(const page& picture, bool everything, const spread_targ
     if (!any) return {};
     line_rows_ = {-1, -1};
 
-    const int k = columns_per_page_column_;
     const std::size_t row_bytes = std::size_t(box_.w) * sizeof(std::uint32_t);
-    auto output_row = [&](int y) {
-        auto* bytes = static_cast<std::uint8_t*>(target.pixels) + std::size_t(box_.y + y) * target.pitch;
-        return reinterpret_cast<std::uint32_t*>(bytes) + box_.x;
-    };
     int top = -1, bottom = -1;
-    int pure_row = -1; // the page row last drawn alone, and where
-    const std::uint32_t* pure_out = nullptr;
     for (int y = 0; y < box_.h; ++y) {
         const spread_entry e = rows_[y];
         if (!row_changed_[e.a] && !row_changed_[e.b]) continue;
-        std::uint32_t* out = output_row(y);
-        const std::uint8_t* a = picture.data() + e.a * page_width;
-        if (e.a == e.b) {
-            if (e.a == pure_row) {
-                std::memcpy(out, pure_out, row_bytes);
-            } else if (k > 0) {
-                widen_row(a, palette_, k, out);
-            } else {
-                spread_row(a, columns_, column_mix_, mixes_, 0, box_.w, out);
-            }
-            pure_row = e.a;
-            pure_out = out;
-        } else if (k > 0) {
-            widen_mixed_rows(a, picture.data() + e.b * page_width, mixes_[row_mix_[y]], k, out);
-        } else {
-            const std::uint32_t* la = expanded_line(picture, e.a);
-            const std::uint32_t* lb = expanded_line(picture, e.b);
-            for (int x = 0; x < box_.w; ++x)
-                out[x] = spread_math::mix_pixels(la[x], lb[x], e.share);
-        }
+        auto* bytes = static_cast<std::uint8_t*>(target.pixels) + std::size_t(box_.y + y) * target.pitch;
+        std::uint32_t* out = reinterpret_cast<std::uint32_t*>(bytes) + box_.x;
+        const std::uint32_t* a = spread_line(picture, e.a);
+        if (e.a == e.b)
+            std::memcpy(out, a, row_bytes);
+        else
+            mix_lines_(a, spread_line(picture, e.b), e.share, out, box_.w);
         if (top < 0) top = y;
         bottom = y;
     }
     if (top < 0) return {};
     return {box_.x, box_.y + top, box_.w, bottom - top + 1};
 }
-
 area page_spreader::reach(int x, int y, int w, int h) const {
     if (box_.w <= 0 || box_.h <= 0 || w <= 0 || h <= 0) return {};
     // The first and last output lines whose sources meet [from, from + n).

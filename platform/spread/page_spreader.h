@@ -9,6 +9,15 @@
 // 1280 columns are, columns are copies and nothing is mixed; a row that a page
 // row boundary crosses mixes the two rows, columns first, then rows, each with
 // mix_pixels. Every other row is its page row, exactly.
+//
+// A draw spreads each page row it needs once over the letterbox's columns,
+// into one of two lines of its own, then makes each output row from them: a
+// copy of one line, or the two lines mixed at that row's share. Where the
+// letterbox is at least as wide as the page, a page column becomes a run of
+// copies of its colour, after the one output column that mixes it with the
+// column before where a boundary falls there (4.5 columns a page column:
+// 4, mixed, 4, 4, mixed, 4...), so a line is one fixed-size store a page
+// column and at most one mix, with no branch on the pixels.
 #pragma once
 
 #include <array>
@@ -52,12 +61,28 @@ class page_spreader {
     // The picture last drawn.
     const page& shown() const { return *shown_; }
 
+    // One page column's part of a spread line (see steps_).
+    struct column_step {
+        std::uint8_t run;
+        std::uint8_t mixed;
+        std::uint8_t mix;
+    };
+    // A block of output columns (see blocks_).
+    struct column_block {
+        alignas(16) std::array<std::uint8_t, 16> from;
+        int first;
+    };
+    struct mixed_column {
+        int x;
+        int a; // mixes page columns a and a + 1
+        int mix;
+    };
+
   private:
-    const std::uint32_t* expanded_line(const page& picture, int row);
+    const std::uint32_t* spread_line(const page& picture, int row);
 
     int w_ = 0, h_ = 0;
-    spread_math::area box_{};         // where the page stands on the screen; the rest is the bars
-    int columns_per_page_column_ = 0; // 0 when the letterbox is not a whole multiple
+    spread_math::area box_{}; // where the page stands on the screen; the rest is the bars
     std::array<std::uint32_t, 16> palette_{};
     std::vector<spread_math::spread_entry> rows_, columns_;
     std::vector<std::uint8_t> row_mix_, column_mix_; // each entry's table in mixes_
@@ -65,9 +90,31 @@ class page_spreader {
     // 0 has share 0, so it is colour a alone.
     std::vector<std::array<std::uint32_t, 256>> mixes_;
 
-    // Two page rows spread over the letterbox's columns, for mixed rows when
-    // the columns are not whole multiples.
+    // Where the letterbox is at least the page's width, for each page
+    // column: the output columns that are copies of it (run), and whether
+    // the output column before them mixes it with the column before (mixed,
+    // by its table mix). fill_ is the widest run, 0 where the letterbox is
+    // narrower than the page and each output column is looked up alone.
+    std::vector<column_step> steps_;
+    int fill_ = 0;
+    // fill_ copies of each colour, side by side: a run's one store.
+    std::array<std::uint32_t, 16 * 8> fills_{};
+
+    // The same columns in blocks of block_ output columns, for processors
+    // with byte shuffles: each block's first page column and, for each of
+    // its output columns, the page column it copies counted from there.
+    // The mixed columns are then written again one by one from mixed_.
+    std::vector<column_block> blocks_;
+    std::vector<mixed_column> mixed_;
+    int block_ = 0;                                          // 0 where there are no blocks
+    std::array<std::array<std::uint8_t, 16>, 4> channels_{}; // byte k of each colour, by colour
+
+    // Two page rows spread over the letterbox's columns, each with room for
+    // a whole store past its end.
     std::vector<std::uint32_t> lines_;
+    std::size_t line_stride_ = 0;
+    // Mixes two lines into an output row: the widest form the processor has.
+    void (*mix_lines_)(const std::uint32_t* a, const std::uint32_t* b, int share, std::uint32_t* out, int n) = nullptr;
     std::array<int, 2> line_rows_{-1, -1};
     int line_next_ = 0;
 
