@@ -61,3 +61,13 @@ gtest_discover_tests(sdl2_input_tests PROPERTIES TIMEOUT 60)
 add_executable(sdl2_clock_tests ${CMAKE_CURRENT_LIST_DIR}/sdl2_clock_test.cpp)
 target_link_libraries(sdl2_clock_tests PRIVATE platform_sdl2 GTest::gtest_main)
 gtest_discover_tests(sdl2_clock_tests PROPERTIES TIMEOUT 60)
+
+# The window on SDL's Wayland driver, in weston nested in Xvfb, at output
+# scales 1 and 2. Exits 77 when weston is missing or cannot start.
+foreach(scale 1 2)
+  foreach(program demo_a demo_b demo_record window_picture_probe)
+    add_test(NAME wayland_${program}_scale${scale}
+      COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/wayland_test.sh ${scale} $<TARGET_FILE:${program}>)
+    set_tests_properties(wayland_${program}_scale${scale} PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 120)
+  endforeach()
+endforeach()

@@ -145,6 +145,9 @@ sdl2_backend::sdl2_backend(std::string title, backend_clock& clocks)
 sdl2_backend::~sdl2_backend() {
     input_.close_controllers();
     presenter_.reset();
+    if (picture_) SDL_FreeSurface(picture_);
+    if (texture_) SDL_DestroyTexture(texture_);
+    if (renderer_) SDL_DestroyRenderer(renderer_);
     if (window_) SDL_DestroyWindow(window_);
     if (sdl_started_) SDL_Quit();
     if (hangup_handled_) std::signal(SIGHUP, SIG_DFL);
@@ -165,7 +168,9 @@ bool sdl2_backend::open(std::string& error) {
     }
     // The window's surface goes straight to the window system: through
     // OpenGL it costs many times more, and on a processor-rasterised driver
-    // making the context alone takes longer than the rest of the start.
+    // making the context alone takes longer than the rest of the start. A
+    // driver without one (Wayland) gets a renderer of its own (open_canvas)
+    // rather than SDL's stand-in, which is sized in points, not pixels.
     SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_DEFAULT);
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
         error = asked_for ? "cannot start SDL video: " + sdl_error() : no_display(sdl_error());
@@ -206,10 +211,7 @@ bool sdl2_backend::open(std::string& error) {
         SDL_SetWindowMaximumSize(window_, desktop.w, desktop.h);
 
     presenter_ = std::make_unique<sdl2_presenter>();
-    if (SDL_GetWindowSurface(window_) == nullptr) {
-        error = "cannot draw in the window: " + sdl_error();
-        return false;
-    }
+    if (!open_canvas(error)) return false;
 
     SDL_StartTextInput();
     SDL_RaiseWindow(window_);
@@ -233,15 +235,67 @@ void sdl2_backend::present(const display& d) {
 void sdl2_backend::draw(const display& d) {
     if (presenter_ == nullptr) return;
     const bool cursor_on = cursor_phase_on(monotonic_now());
-    // The surface is made again after a size change; this call does that.
-    SDL_Surface* surface = SDL_GetWindowSurface(window_);
-    const SDL_Rect changed = presenter_->draw(d, cursor_on, redraw_, surface);
-    if (changed.w > 0) SDL_UpdateWindowSurfaceRects(window_, &changed, 1);
+    const SDL_Rect changed = presenter_->draw(d, cursor_on, redraw_, canvas());
+    if (changed.w > 0) show_canvas(changed);
 
     shown_anything_ = true;
     redraw_ = false;
     shown_version_ = d.version;
     shown_cursor_on_ = cursor_on;
+}
+
+bool sdl2_backend::open_canvas(std::string& error) {
+    if (SDL_GetWindowSurface(window_) != nullptr) {
+        SDL_LogDebug(SDL_LOG_CATEGORY_VIDEO, "window: drawn in the window's surface (%s)", SDL_GetCurrentVideoDriver());
+        return true;
+    }
+    // No vertical sync: the tick clock paces the frames, and a present must
+    // not wait for the screen.
+    renderer_ = SDL_CreateRenderer(window_, -1, 0);
+    if (renderer_ == nullptr) {
+        const std::string reason = sdl_error();
+        error = "cannot draw in the window: " +
+                (reason.empty() ? std::string("the video driver has neither a window surface nor a renderer") : reason);
+        return false;
+    }
+    SDL_RendererInfo info{};
+    SDL_GetRendererInfo(renderer_, &info);
+    SDL_LogDebug(SDL_LOG_CATEGORY_VIDEO,
+                 "window: drawn in a texture of its size in pixels, shown by the %s renderer (%s)", info.name,
+                 SDL_GetCurrentVideoDriver());
+    if (canvas() == nullptr) {
+        error = "cannot draw in the window: " + sdl_error();
+        return false;
+    }
+    return true;
+}
+
+// The surface is made again after a size change; SDL_GetWindowSurface does
+// that, and the renderer's picture follows the window's size in pixels here.
+SDL_Surface* sdl2_backend::canvas() {
+    if (renderer_ == nullptr) return SDL_GetWindowSurface(window_);
+    int w = 0, h = 0;
+    if (SDL_GetRendererOutputSize(renderer_, &w, &h) != 0 || w <= 0 || h <= 0) return nullptr;
+    if (picture_ != nullptr && picture_->w == w && picture_->h == h) return picture_;
+    if (texture_) SDL_DestroyTexture(texture_);
+    if (picture_) SDL_FreeSurface(picture_);
+    texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, w, h);
+    // A new picture is drawn whole: the presenter sees a new target.
+    picture_ = texture_ ? SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGB888) : nullptr;
+    return picture_;
+}
+
+void sdl2_backend::show_canvas(const SDL_Rect& changed) {
+    if (renderer_ == nullptr) {
+        SDL_UpdateWindowSurfaceRects(window_, &changed, 1);
+        return;
+    }
+    // Only the rows that changed are uploaded; the whole texture is shown,
+    // as a renderer's back buffer keeps nothing from the frame before.
+    const auto* from = static_cast<const Uint8*>(picture_->pixels) + changed.y * picture_->pitch + changed.x * 4;
+    SDL_UpdateTexture(texture_, &changed, from, picture_->pitch);
+    SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
+    SDL_RenderPresent(renderer_);
 }
 
 void sdl2_backend::toggle_fullscreen() {

@@ -46,6 +46,12 @@ class sdl2_backend : public backend {
     // memory and time for each frame; it is brought back within them.
     void keep_within_displays();
     void draw(const display& d);
+    // Where the picture is drawn: the window's own surface on a driver that
+    // has one (X11), else a picture of the window's size in pixels that a
+    // renderer shows 1:1 (Wayland). False, with the reason, when neither.
+    bool open_canvas(std::string& error);
+    SDL_Surface* canvas();
+    void show_canvas(const SDL_Rect& changed);
     void handle_event(display& d, const SDL_Event& e);
     // Both return how many events they handled.
     int drain_events(display& d);
@@ -63,6 +69,10 @@ class sdl2_backend : public backend {
     bool hangup_handled_ = false; // SIGHUP's handler is ours
     SDL_Window* window_ = nullptr;
     std::unique_ptr<sdl2_presenter> presenter_;
+    // Only where the window has no surface of its own.
+    SDL_Renderer* renderer_ = nullptr;
+    SDL_Texture* texture_ = nullptr;
+    SDL_Surface* picture_ = nullptr; // the texture's pixels, kept between frames
     sdl2_input input_;
 
     clock::time_point started_;
