@@ -44,6 +44,11 @@ foreach(demo demo_a demo_b)
   set_tests_properties(window_flood_${demo} window_faults_${demo} window_endings_${demo}
     PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 120)
 endforeach()
+foreach(demo demo_a demo_b)
+  add_test(NAME display_lost_${demo}
+    COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/display_lost_test.sh $<TARGET_FILE:${demo}>)
+  set_tests_properties(display_lost_${demo} PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 60)
+endforeach()
 add_test(NAME no_display COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/no_display_test.sh $<TARGET_FILE:demo_a> $<TARGET_FILE:demo_b>)
 
 # Real X key events against the texts a program reads (key_probe prints them).

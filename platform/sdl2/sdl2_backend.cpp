@@ -128,6 +128,21 @@ extern "C" void note_hangup(int) {
     hangup_received = 1;
 }
 
+#if defined(SDL_VIDEO_DRIVER_X11) && defined(WITH_XLIB_EXIT_HANDLER)
+// Called by Xlib once its connection has broken, in place of exit(). It only
+// notes the loss and returns: Xlib then fails every later call on the
+// display at once, and nothing is thrown or jumped through Xlib's or SDL's
+// frames, which hold Xlib's lock and were not built for unwinding.
+extern "C" void note_display_lost(Display*, void* gone) {
+    *static_cast<bool*>(gone) = true;
+}
+// Xlib's own handler, called before the exit handler, prints its message and
+// exits itself; this one leaves the saying to the program.
+extern "C" int quiet_io_error(Display*) {
+    return 0;
+}
+#endif
+
 std::string sdl_error() {
     return SDL_GetError();
 }
@@ -143,14 +158,17 @@ sdl2_backend::sdl2_backend(std::string title, backend_clock& clocks)
     : title_(std::move(title)), clocks_(&clocks), started_(clocks.monotonic_now()) {}
 
 sdl2_backend::~sdl2_backend() {
+    if (hangup_handled_) std::signal(SIGHUP, SIG_DFL);
     input_.close_controllers();
     presenter_.reset();
     if (picture_) SDL_FreeSurface(picture_);
+    // With the connection gone SDL's X11 teardown waits for replies that
+    // never come; what it would free goes with the process.
+    if (display_gone_) return;
     if (texture_) SDL_DestroyTexture(texture_);
     if (renderer_) SDL_DestroyRenderer(renderer_);
     if (window_) SDL_DestroyWindow(window_);
     if (sdl_started_) SDL_Quit();
-    if (hangup_handled_) std::signal(SIGHUP, SIG_DFL);
 }
 
 bool sdl2_backend::open(std::string& error) {
@@ -210,6 +228,7 @@ bool sdl2_backend::open(std::string& error) {
     if (const extent desktop = desktop_extent(); desktop.w > 0 && desktop.h > 0)
         SDL_SetWindowMaximumSize(window_, desktop.w, desktop.h);
 
+    watch_display();
     presenter_ = std::make_unique<sdl2_presenter>();
     if (!open_canvas(error)) return false;
 
@@ -237,6 +256,7 @@ void sdl2_backend::draw(const display& d) {
     const bool cursor_on = cursor_phase_on(monotonic_now());
     const SDL_Rect changed = presenter_->draw(d, cursor_on, redraw_, canvas());
     if (changed.w > 0) show_canvas(changed);
+    check_display();
 
     shown_anything_ = true;
     redraw_ = false;
@@ -296,6 +316,22 @@ void sdl2_backend::show_canvas(const SDL_Rect& changed) {
     SDL_UpdateTexture(texture_, &changed, from, picture_->pitch);
     SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
     SDL_RenderPresent(renderer_);
+}
+
+void sdl2_backend::watch_display() {
+#if defined(SDL_VIDEO_DRIVER_X11) && defined(WITH_XLIB_EXIT_HANDLER)
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (SDL_GetWindowWMInfo(window_, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11) return;
+    display_name_.clear();
+    append_printable(display_name_, DisplayString(info.info.x11.display));
+    XSetIOErrorHandler(quiet_io_error);
+    XSetIOErrorExitHandler(info.info.x11.display, note_display_lost, &display_gone_);
+#endif
+}
+
+void sdl2_backend::check_display() const {
+    if (display_gone_) throw display_lost("lost the connection to the display " + display_name_);
 }
 
 void sdl2_backend::toggle_fullscreen() {
@@ -402,6 +438,7 @@ int sdl2_backend::drain_events(display& d) {
         ++count;
         handle_event(d, e);
     }
+    check_display();
     input_.deliver_repeats(d);
     return count;
 }
@@ -423,9 +460,11 @@ int sdl2_backend::sleep_until(display& d, clock::time_point until) {
         const auto ms = std::chrono::ceil<std::chrono::milliseconds>(until - now).count();
         SDL_Event e;
         if (SDL_WaitEventTimeout(&e, static_cast<int>(ms)) != 0) {
+            check_display();
             handle_event(d, e);
             count = 1 + drain_events(d);
         } else {
+            check_display();
             input_.deliver_repeats(d);
         }
     } else {

@@ -58,6 +58,11 @@ class sdl2_backend : public backend {
     // Sleeps until then, the next event or the cursor's next blink, whichever
     // comes first, and shows the screen if it changed.
     int sleep_until(display& d, clock::time_point until);
+    // On X, a broken connection comes back from Xlib as a note here
+    // (watch_display) rather than ending the process; the backend's own
+    // code then throws display_lost.
+    void watch_display();
+    void check_display() const;
     void toggle_fullscreen();
     void cover_display_without_window_manager(bool full);
     bool cursor_phase_on(clock::time_point t) const;
@@ -68,6 +73,8 @@ class sdl2_backend : public backend {
     bool sdl_started_ = false;
     bool hangup_handled_ = false; // SIGHUP's handler is ours
     SDL_Window* window_ = nullptr;
+    bool display_gone_ = false;
+    std::string display_name_;
     std::unique_ptr<sdl2_presenter> presenter_;
     // Only where the window has no surface of its own.
     SDL_Renderer* renderer_ = nullptr;
