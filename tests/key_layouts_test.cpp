@@ -32,8 +32,8 @@ struct layout_case {
 };
 
 const layout_case layouts[] = {
-    {"us", ""}, {"gb", ""},  {"de", ""}, {"fr", ""}, {"be", ""}, {"es", ""},         {"it", ""},
-    {"pt", ""}, {"ch", ""},  {"se", ""}, {"no", ""}, {"dk", ""}, {"us", "dvorak"}, {"us", "colemak"},
+    {"us", ""}, {"gb", ""}, {"de", ""}, {"fr", ""}, {"be", ""}, {"es", ""},       {"it", ""},
+    {"pt", ""}, {"ch", ""}, {"se", ""}, {"no", ""}, {"dk", ""}, {"us", "dvorak"}, {"us", "colemak"},
 };
 
 enum class level { plain, shift, altgr };
@@ -193,8 +193,7 @@ TEST_F(KeyLayouts, TheDigitRowGivesDigitsWhereTheLayoutPrintsThem) {
             const typed_key t = keys.typed(key);
             const char32_t c = r.at == level::shift ? t.shift : t.plain;
             ASSERT_EQ(c, static_cast<char32_t>(*name)) << r.layout.layout << " prints no digit on " << key.code;
-            EXPECT_EQ(type(key, r.at, t.plain, c), std::vector<std::string>{name})
-                << describe(r.layout, key, r.at, c);
+            EXPECT_EQ(type(key, r.at, t.plain, c), std::vector<std::string>{name}) << describe(r.layout, key, r.at, c);
         }
     }
 }

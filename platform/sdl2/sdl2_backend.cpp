@@ -215,16 +215,19 @@ bool sdl2_backend::open(std::string& error) {
     }
 
     SDL_Rect usable{};
-    const extent size = SDL_GetDisplayUsableBounds(0, &usable) == 0
-                            ? sdl2_math::default_window_size({usable.w, usable.h})
-                            : sdl2_math::fallback_window_size;
-    window_ = SDL_CreateWindow(title_.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.w, size.h,
-                               SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    const bool known = SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.w > 0 && usable.h > 0;
+    const extent size = known ? sdl2_math::default_window_size({usable.w, usable.h}) : sdl2_math::fallback_window_size;
+    // Centred where it fits; a window as large as the desktop, or larger,
+    // starts at its corner rather than off the screen.
+    const bool fits = known && size.w < usable.w && size.h < usable.h;
+    const int x = fits || !known ? SDL_WINDOWPOS_CENTERED : usable.x;
+    const int y = fits || !known ? SDL_WINDOWPOS_CENTERED : usable.y;
+    window_ = SDL_CreateWindow(title_.c_str(), x, y, size.w, size.h, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     if (window_ == nullptr) {
         error = "cannot open a window: " + sdl_error();
         return false;
     }
-    SDL_SetWindowMinimumSize(window_, 160, 120);
+    SDL_SetWindowMinimumSize(window_, sdl2_math::smallest_window.w, sdl2_math::smallest_window.h);
     if (const extent desktop = desktop_extent(); desktop.w > 0 && desktop.h > 0)
         SDL_SetWindowMaximumSize(window_, desktop.w, desktop.h);
 
