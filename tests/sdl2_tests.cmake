@@ -87,3 +87,8 @@ if(XKBCOMMON_FOUND)
   target_link_libraries(key_layouts_tests PRIVATE platform_sdl2 PkgConfig::XKBCOMMON GTest::gtest_main)
   gtest_discover_tests(key_layouts_tests)
 endif()
+
+# On a 320 x 200 X screen the window lies within it.
+add_test(NAME window_small_screen
+  COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/small_screen_test.sh $<TARGET_FILE:demo_a>)
+set_tests_properties(window_small_screen PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 60)
