@@ -76,6 +76,8 @@ foreach(scale 1 2)
     set_tests_properties(wayland_${program}_scale${scale} PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 120)
   endforeach()
 endforeach()
+add_test(NAME wayland_display_lost COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/wayland_test.sh 1 $<TARGET_FILE:demo_a> lost)
+set_tests_properties(wayland_display_lost PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 60)
 
 # The window's keyboard over the common layouts' xkbcommon keymaps.
 find_package(PkgConfig QUIET)

@@ -6,6 +6,8 @@
 #                                             a keypad step, Escape: status 0
 #   wayland_test.sh SCALE demo_record         the same in demo_record a
 #                                             --window; the keys in its replay
+#   wayland_test.sh SCALE demo_a lost         weston killed under the demo:
+#                                             one line and status 1
 #   wayland_test.sh SCALE window_picture_probe
 #                                             fullscreen, the picture against
 #                                             the rule at the output's pixels
@@ -103,6 +105,22 @@ keys space
 band_shown() { shoot_root "$work/band.ppm" && [ "$(colour_pixels "$work/band.ppm" "$band_colour")" -ge $((20000 * scale * scale)) ]; }
 until_true 100 band_shown || fail "no stripe band in $band_colour after Space"
 echo "stripe band: $(colour_pixels "$work/band.ppm" "$band_colour") pixels of $band_colour"
+
+# With a third argument, "lost": weston killed under the running program.
+if [ "${3:-}" = lost ]; then
+    export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" # see display_lost_test.sh
+    kill -KILL "$weston_pid"
+    { wait "$weston_pid"; } 2>/dev/null
+    until_true 50 demo_ended || fail "$name still running 5 s after weston went"
+    wait "$demo_pid"
+    status=$?
+    demo_pid=
+    said=$(cat "$work/demo.err")
+    [ "$status" -eq 1 ] || fail "status $status, not 1, after weston went"
+    [ "$said" = "$name: lost the connection to the display wayland-test" ] || fail "said '$said' after weston went"
+    echo "PASS: weston gone: status 1, '$said'"
+    exit 0
+fi
 
 # The sprite (its one colour the band and particles lack) moves right.
 case $name in

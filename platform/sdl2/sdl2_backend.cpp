@@ -9,6 +9,9 @@
 #include <utility>
 
 #include <SDL_syswm.h>
+#ifdef WITH_WAYLAND_CLIENT
+#include <wayland-client-core.h>
+#endif
 
 #include "display/printable.h"
 #include "platform/sdl2/backend_math.h"
@@ -333,6 +336,22 @@ void sdl2_backend::watch_display() {
 #endif
 }
 
+bool sdl2_backend::wayland_connection_broken() {
+#if defined(SDL_VIDEO_DRIVER_WAYLAND) && defined(WITH_WAYLAND_CLIENT)
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (SDL_GetWindowWMInfo(window_, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_WAYLAND) return false;
+    if (wl_display_get_error(info.info.wl.display) == 0) return false;
+    const char* name = std::getenv("WAYLAND_DISPLAY");
+    display_name_.clear();
+    append_printable(display_name_, name != nullptr && *name != '\0' ? name : "wayland-0");
+    display_gone_ = true;
+    return true;
+#else
+    return false;
+#endif
+}
+
 void sdl2_backend::check_display() const {
     if (display_gone_) throw display_lost("lost the connection to the display " + display_name_);
 }
@@ -393,6 +412,7 @@ void sdl2_backend::cover_display_without_window_manager(bool full) {
 void sdl2_backend::handle_event(display& d, const SDL_Event& e) {
     switch (e.type) {
     case SDL_QUIT:
+        if (wayland_connection_broken()) check_display();
         end_program(d);
     case SDL_KEYDOWN:
         if (is_fullscreen_toggle(e.key.keysym)) {

@@ -63,6 +63,8 @@ class sdl2_backend : public backend {
     // code then throws display_lost.
     void watch_display();
     void check_display() const;
+    // Whether a quit event came from a Wayland compositor gone away.
+    bool wayland_connection_broken();
     void toggle_fullscreen();
     void cover_display_without_window_manager(bool full);
     bool cursor_phase_on(clock::time_point t) const;
