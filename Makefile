@@ -11,7 +11,8 @@ BUILD_DIR := build
 BUILD_PACKAGES := cmake make g++ pkg-config libsdl2-dev libpng-dev libgif-dev zlib1g-dev \
                   console-setup-linux
 TEST_PACKAGES := $(BUILD_PACKAGES) libgtest-dev dpkg-dev lintian xvfb xdotool imagemagick clang clang-format \
-                 libclang-rt-14-dev valgrind libx11-dev time libbenchmark-dev
+                 libclang-rt-14-dev valgrind libx11-dev time libbenchmark-dev appstream \
+                 weston libxkbcommon-dev
 PACKAGES ?= $(BUILD_PACKAGES)
 
 .PHONY: all deps test-deps configure build run test install package pictures icons format clean

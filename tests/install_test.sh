@@ -10,6 +10,7 @@ fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 
 expected=(games/demo_a games/demo_b bin/demo_record share/man/man6/demo_a.6.gz share/man/man6/demo_b.6.gz
           share/man/man1/demo_record.1.gz share/applications/demo_a.desktop share/applications/demo_b.desktop
+          share/metainfo/invalid.ega_demos.ega_demos.metainfo.xml
           share/doc/ega-demos/copyright share/doc/ega-demos/changelog.gz
           share/icons/hicolor/16x16/apps/ega-demos.png share/icons/hicolor/256x256/apps/ega-demos.png)
 
@@ -39,11 +40,21 @@ if command -v dpkg-deb >/dev/null && command -v cpack >/dev/null; then
     for entry in "$work"/root/usr/share/applications/*.desktop; do
       grep -qx 'Icon=ega-demos' "$entry" || fail "$(basename "$entry") names no icon"
     done
+    # The metainfo against the desktop entries it launches, as a software
+    # centre reads them.
+    if command -v appstreamcli >/dev/null; then
+      appstreamcli validate-tree --no-net "$work/root" >"$work/appstream" 2>&1 ||
+        { cat "$work/appstream"; fail "appstreamcli validate-tree failed"; }
+      echo "appstream: $(tail -n 1 "$work/appstream")"
+    else
+      echo "SKIP: appstreamcli is not installed"
+    fi
     if command -v lintian >/dev/null; then
-      lintian --allow-root --no-tag-display-limit "$deb" >"$work/lintian" 2>&1
+      lintian --allow-root --display-info --no-tag-display-limit "$deb" >"$work/lintian" 2>&1
       echo "lintian: $(grep -c '^[EW]:' "$work/lintian") errors and warnings"
       cat "$work/lintian"
       grep -q '^E:' "$work/lintian" && fail "lintian reports errors"
+      grep -q 'hardening-' "$work/lintian" && fail "lintian finds a program built without Debian's hardening flags"
     else
       echo "SKIP: lintian is not installed"
     fi

@@ -14,12 +14,19 @@ TEST(Sdl2Layout, DefaultWindowIsTheLargestThatFits) {
     const struct {
         extent usable, expected;
     } cases[] = {
-        {{1280, 1024}, {1280, 960}},  {{1920, 1050}, {1280, 960}},
-        {{1920, 1440}, {1920, 1440}}, {{3840, 2100}, {2560, 1920}},
+        {{1280, 1024}, {1280, 960}},
+        {{1920, 1050}, {1280, 960}},
+        {{1920, 1440}, {1920, 1440}},
+        {{3840, 2100}, {2560, 1920}},
         {{1599, 1200}, {1280, 960}}, // one column short
         {{1600, 1199}, {1280, 960}}, // one row short
-        {{1366, 728}, {960, 720}},    {{800, 600}, {640, 480}},
-        {{320, 200}, {640, 480}}, // nothing fits: the smallest
+        {{1366, 728}, {960, 720}},
+        {{800, 600}, {640, 480}},
+        // Smaller than them all: the largest 4:3 that fits, not below 160 x 120.
+        {{320, 200}, {266, 200}},
+        {{600, 480}, {600, 450}},
+        {{639, 480}, {639, 479}},
+        {{100, 80}, {160, 120}},
     };
     for (const auto& c : cases)
         EXPECT_EQ(sdl2_math::default_window_size(c.usable), c.expected) << c.usable.w << "x" << c.usable.h;

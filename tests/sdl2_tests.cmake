@@ -44,6 +44,11 @@ foreach(demo demo_a demo_b)
   set_tests_properties(window_flood_${demo} window_faults_${demo} window_endings_${demo}
     PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 120)
 endforeach()
+foreach(demo demo_a demo_b)
+  add_test(NAME display_lost_${demo}
+    COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/display_lost_test.sh $<TARGET_FILE:${demo}>)
+  set_tests_properties(display_lost_${demo} PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 60)
+endforeach()
 add_test(NAME no_display COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/no_display_test.sh $<TARGET_FILE:demo_a> $<TARGET_FILE:demo_b>)
 
 # Real X key events against the texts a program reads (key_probe prints them).
@@ -61,3 +66,31 @@ gtest_discover_tests(sdl2_input_tests PROPERTIES TIMEOUT 60)
 add_executable(sdl2_clock_tests ${CMAKE_CURRENT_LIST_DIR}/sdl2_clock_test.cpp)
 target_link_libraries(sdl2_clock_tests PRIVATE platform_sdl2 GTest::gtest_main)
 gtest_discover_tests(sdl2_clock_tests PROPERTIES TIMEOUT 60)
+
+# The window on SDL's Wayland driver, in weston nested in Xvfb, at output
+# scales 1 and 2. Exits 77 when weston is missing or cannot start.
+foreach(scale 1 2)
+  foreach(program demo_a demo_b demo_record window_picture_probe)
+    add_test(NAME wayland_${program}_scale${scale}
+      COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/wayland_test.sh ${scale} $<TARGET_FILE:${program}>)
+    set_tests_properties(wayland_${program}_scale${scale} PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 120)
+  endforeach()
+endforeach()
+add_test(NAME wayland_display_lost COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/wayland_test.sh 1 $<TARGET_FILE:demo_a> lost)
+set_tests_properties(wayland_display_lost PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 60)
+
+# The window's keyboard over the common layouts' xkbcommon keymaps.
+find_package(PkgConfig QUIET)
+if(PkgConfig_FOUND)
+  pkg_check_modules(XKBCOMMON IMPORTED_TARGET xkbcommon)
+endif()
+if(XKBCOMMON_FOUND)
+  add_executable(key_layouts_tests ${CMAKE_CURRENT_LIST_DIR}/key_layouts_test.cpp)
+  target_link_libraries(key_layouts_tests PRIVATE platform_sdl2 PkgConfig::XKBCOMMON GTest::gtest_main)
+  gtest_discover_tests(key_layouts_tests)
+endif()
+
+# On a 320 x 200 X screen the window lies within it.
+add_test(NAME window_small_screen
+  COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/small_screen_test.sh $<TARGET_FILE:demo_a>)
+set_tests_properties(window_small_screen PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 60)

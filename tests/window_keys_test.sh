@@ -3,7 +3,8 @@
 # (key_probe), against the key texts the program reads: combinations with
 # Ctrl, Alt and Shift, the keypad with the X server's Num Lock off (as a new
 # X server starts) and with the machine's own Num Lock switched, Alt with
-# keypad digits, a German layout's letters, and a key held down and let go.
+# keypad digits, a German layout's letters, a French layout's digit row, and
+# a key held down and let go.
 probe=${1:?usage: window_keys_test.sh path/to/key_probe}
 demo=$probe
 source "$(dirname "$0")/window_lib.sh"
@@ -73,9 +74,16 @@ if command -v setxkbmap >/dev/null && setxkbmap -layout de 2>/dev/null; then
     xdotool key --delay 30 odiaeresis ssharp Udiaeresis z at
     expected+=("#148" "#225" "#154" "z" "@")
     until_lines ${#expected[@]}
+    # French: the digit row gives its digits with Shift (xdotool holds it for
+    # them), é plain and @ with AltGr.
+    setxkbmap -layout fr
+    sleep 0.3
+    xdotool key --delay 30 1 2 3 4 5 6 7 8 9 0 eacute at
+    expected+=(1 2 3 4 5 6 7 8 9 0 "#130" "@")
+    until_lines ${#expected[@]}
     setxkbmap -layout us
 else
-    echo "no setxkbmap: the German layout's letters are not tried"
+    echo "no setxkbmap: the German and French layouts are not tried"
 fi
 
 got=$(tr '\n' ' ' <"$work/keys.txt")

@@ -55,7 +55,7 @@ sanitized=0
 ldd "$demo" 2>/dev/null | grep -q libasan && sanitized=1
 
 start_xvfb() {
-    Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$work/display" 2>"$work/xvfb.err" &
+    Xvfb -displayfd 3 -screen 0 "${screen_size:-1280x1024}x24" -nolisten tcp -noreset 3>"$work/display" 2>"$work/xvfb.err" &
     xvfb_pid=$!
     display_ready() { grep -q '^[0-9][0-9]*$' "$work/display"; }
     until_true 100 display_ready || { cat "$work/xvfb.err"; fail "Xvfb gave no display number"; }

@@ -34,6 +34,8 @@ struct pattern_program {
 
 void start_demo(pattern_program& p) {
     display& d = p.screen;
+    // A compositor draws the pointer into its screenshots of the screen.
+    SDL_ShowCursor(SDL_DISABLE);
     set_graphics_mode(d);
     select_pages(d, 1, 0);
     for (int y = 0; y < page_height; ++y)

@@ -41,6 +41,17 @@ void type_character(display& d, unsigned char c) {
     if (c != 0) push_key(d, std::string(1, static_cast<char>(c)));
 }
 
+// Whether the host's character is the one the PC's layout gives the key with
+// Shift as held: then the table decides, with the machine's Caps Lock and
+// Alt. A letter in either case is its own, as the host's Caps Lock may differ
+// from the machine's. Anything else the host's layout typed is its own
+// character (an AZERTY digit with Shift, a German z, AltGr's @).
+bool is_own_character(const pc_key& key, key_modifiers held, char32_t c) {
+    const char32_t plain = key.plain & 0xFF, shifted = key.shift & 0xFF;
+    if (key.role == letter) return c == plain || c == shifted;
+    return c == (held.shift ? shifted : plain);
+}
+
 void start_repeat(keyboard_state& k, double ms) {
     k.pressed_ms = ms;
     k.repeats_sent = 0;
@@ -110,7 +121,7 @@ void type_host_character(keyboard_state& k, display& d, char32_t c, double ms) {
     deliver_repeats(k, d, ms);
     const pc_key* key = k.pending_key;
     k.pending_key = nullptr;
-    if (key != nullptr && (c == (key->plain & 0xFF) || c == (key->shift & 0xFF))) {
+    if (key != nullptr && is_own_character(*key, k.pending_held, c)) {
         push_key(d, key_text_for(*key, k.pending_held, k.num_lock, k.caps_lock));
         return;
     }

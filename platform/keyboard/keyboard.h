@@ -47,10 +47,11 @@ struct keyboard_state {
 void press_key(keyboard_state& k, display& d, const pc_key& key, key_modifiers held, double ms, bool pending = false);
 void release_key(keyboard_state& k, display& d, const pc_key& key, key_modifiers held, double ms);
 
-// A character the host's layout typed. For a pending key, the key's own
-// character on the PC's layout (either case) means the table decides, with
-// the machine's Shift, Caps Lock and Alt; any other character is the layout's
-// (a German z on the Y key, ö, an AltGr @) and types as itself in code page
+// A character the host's layout typed. For a pending key, the character the
+// PC's layout gives the key with the Shift held at the press (a letter in
+// either case) means the table decides, with the machine's Shift, Caps Lock
+// and Alt; any other character is the layout's (a German z on the Y key, ö,
+// an AltGr @, AZERTY's digits with Shift) and types as itself in code page
 // 437, or nothing when the code page lacks it. Without a pending key, it
 // types as itself in code page 437.
 void type_host_character(keyboard_state& k, display& d, char32_t c, double ms);

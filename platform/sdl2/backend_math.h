@@ -23,9 +23,17 @@ constexpr std::array<extent, 6> window_sizes{
     {{640, 480}, {960, 720}, {1280, 960}, {1600, 1200}, {1920, 1440}, {2560, 1920}}};
 constexpr extent fallback_window_size{1280, 960};
 
-// The largest 4:3 size that fits the usable desktop; the smallest when none
-// does.
+constexpr extent smallest_window{160, 120};
+
+// The largest of the sizes above that fits the usable desktop; on a desktop
+// smaller than all of them, the largest 4:3 that fits, down to the smallest
+// window.
 inline extent default_window_size(extent usable) {
+    if (usable.w < window_sizes.front().w || usable.h < window_sizes.front().h) {
+        extent e =
+            usable.w * 3 >= usable.h * 4 ? extent{usable.h * 4 / 3, usable.h} : extent{usable.w, usable.w * 3 / 4};
+        return e.w < smallest_window.w || e.h < smallest_window.h ? smallest_window : e;
+    }
     extent best = window_sizes.front();
     for (const extent e : window_sizes)
         if (e.w <= usable.w && e.h <= usable.h) best = e;

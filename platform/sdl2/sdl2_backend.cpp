@@ -9,6 +9,9 @@
 #include <utility>
 
 #include <SDL_syswm.h>
+#ifdef WITH_WAYLAND_CLIENT
+#include <wayland-client-core.h>
+#endif
 
 #include "display/printable.h"
 #include "platform/sdl2/backend_math.h"
@@ -128,6 +131,21 @@ extern "C" void note_hangup(int) {
     hangup_received = 1;
 }
 
+#if defined(SDL_VIDEO_DRIVER_X11) && defined(WITH_XLIB_EXIT_HANDLER)
+// Called by Xlib once its connection has broken, in place of exit(). It only
+// notes the loss and returns: Xlib then fails every later call on the
+// display at once, and nothing is thrown or jumped through Xlib's or SDL's
+// frames, which hold Xlib's lock and were not built for unwinding.
+extern "C" void note_display_lost(Display*, void* gone) {
+    *static_cast<bool*>(gone) = true;
+}
+// Xlib's own handler, called before the exit handler, prints its message and
+// exits itself; this one leaves the saying to the program.
+extern "C" int quiet_io_error(Display*) {
+    return 0;
+}
+#endif
+
 std::string sdl_error() {
     return SDL_GetError();
 }
@@ -143,11 +161,17 @@ sdl2_backend::sdl2_backend(std::string title, backend_clock& clocks)
     : title_(std::move(title)), clocks_(&clocks), started_(clocks.monotonic_now()) {}
 
 sdl2_backend::~sdl2_backend() {
+    if (hangup_handled_) std::signal(SIGHUP, SIG_DFL);
     input_.close_controllers();
     presenter_.reset();
+    if (picture_) SDL_FreeSurface(picture_);
+    // With the connection gone SDL's X11 teardown waits for replies that
+    // never come; what it would free goes with the process.
+    if (display_gone_) return;
+    if (texture_) SDL_DestroyTexture(texture_);
+    if (renderer_) SDL_DestroyRenderer(renderer_);
     if (window_) SDL_DestroyWindow(window_);
     if (sdl_started_) SDL_Quit();
-    if (hangup_handled_) std::signal(SIGHUP, SIG_DFL);
 }
 
 bool sdl2_backend::open(std::string& error) {
@@ -165,7 +189,9 @@ bool sdl2_backend::open(std::string& error) {
     }
     // The window's surface goes straight to the window system: through
     // OpenGL it costs many times more, and on a processor-rasterised driver
-    // making the context alone takes longer than the rest of the start.
+    // making the context alone takes longer than the rest of the start. A
+    // driver without one (Wayland) gets a renderer of its own (open_canvas)
+    // rather than SDL's stand-in, which is sized in points, not pixels.
     SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_DEFAULT);
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
         error = asked_for ? "cannot start SDL video: " + sdl_error() : no_display(sdl_error());
@@ -192,24 +218,25 @@ bool sdl2_backend::open(std::string& error) {
     }
 
     SDL_Rect usable{};
-    const extent size = SDL_GetDisplayUsableBounds(0, &usable) == 0
-                            ? sdl2_math::default_window_size({usable.w, usable.h})
-                            : sdl2_math::fallback_window_size;
-    window_ = SDL_CreateWindow(title_.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.w, size.h,
-                               SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    const bool known = SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.w > 0 && usable.h > 0;
+    const extent size = known ? sdl2_math::default_window_size({usable.w, usable.h}) : sdl2_math::fallback_window_size;
+    // Centred where it fits; a window as large as the desktop, or larger,
+    // starts at its corner rather than off the screen.
+    const bool fits = known && size.w < usable.w && size.h < usable.h;
+    const int x = fits || !known ? SDL_WINDOWPOS_CENTERED : usable.x;
+    const int y = fits || !known ? SDL_WINDOWPOS_CENTERED : usable.y;
+    window_ = SDL_CreateWindow(title_.c_str(), x, y, size.w, size.h, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     if (window_ == nullptr) {
         error = "cannot open a window: " + sdl_error();
         return false;
     }
-    SDL_SetWindowMinimumSize(window_, 160, 120);
+    SDL_SetWindowMinimumSize(window_, sdl2_math::smallest_window.w, sdl2_math::smallest_window.h);
     if (const extent desktop = desktop_extent(); desktop.w > 0 && desktop.h > 0)
         SDL_SetWindowMaximumSize(window_, desktop.w, desktop.h);
 
+    watch_display();
     presenter_ = std::make_unique<sdl2_presenter>();
-    if (SDL_GetWindowSurface(window_) == nullptr) {
-        error = "cannot draw in the window: " + sdl_error();
-        return false;
-    }
+    if (!open_canvas(error)) return false;
 
     SDL_StartTextInput();
     SDL_RaiseWindow(window_);
@@ -233,15 +260,100 @@ void sdl2_backend::present(const display& d) {
 void sdl2_backend::draw(const display& d) {
     if (presenter_ == nullptr) return;
     const bool cursor_on = cursor_phase_on(monotonic_now());
-    // The surface is made again after a size change; this call does that.
-    SDL_Surface* surface = SDL_GetWindowSurface(window_);
-    const SDL_Rect changed = presenter_->draw(d, cursor_on, redraw_, surface);
-    if (changed.w > 0) SDL_UpdateWindowSurfaceRects(window_, &changed, 1);
+    const SDL_Rect changed = presenter_->draw(d, cursor_on, redraw_, canvas());
+    if (changed.w > 0) show_canvas(changed);
+    check_display();
 
     shown_anything_ = true;
     redraw_ = false;
     shown_version_ = d.version;
     shown_cursor_on_ = cursor_on;
+}
+
+bool sdl2_backend::open_canvas(std::string& error) {
+    if (SDL_GetWindowSurface(window_) != nullptr) {
+        SDL_LogDebug(SDL_LOG_CATEGORY_VIDEO, "window: drawn in the window's surface (%s)", SDL_GetCurrentVideoDriver());
+        return true;
+    }
+    // No vertical sync: the tick clock paces the frames, and a present must
+    // not wait for the screen.
+    renderer_ = SDL_CreateRenderer(window_, -1, 0);
+    if (renderer_ == nullptr) {
+        const std::string reason = sdl_error();
+        error = "cannot draw in the window: " +
+                (reason.empty() ? std::string("the video driver has neither a window surface nor a renderer") : reason);
+        return false;
+    }
+    SDL_RendererInfo info{};
+    SDL_GetRendererInfo(renderer_, &info);
+    SDL_LogDebug(SDL_LOG_CATEGORY_VIDEO,
+                 "window: drawn in a texture of its size in pixels, shown by the %s renderer (%s)", info.name,
+                 SDL_GetCurrentVideoDriver());
+    if (canvas() == nullptr) {
+        error = "cannot draw in the window: " + sdl_error();
+        return false;
+    }
+    return true;
+}
+
+// The surface is made again after a size change; SDL_GetWindowSurface does
+// that, and the renderer's picture follows the window's size in pixels here.
+SDL_Surface* sdl2_backend::canvas() {
+    if (renderer_ == nullptr) return SDL_GetWindowSurface(window_);
+    int w = 0, h = 0;
+    if (SDL_GetRendererOutputSize(renderer_, &w, &h) != 0 || w <= 0 || h <= 0) return nullptr;
+    if (picture_ != nullptr && picture_->w == w && picture_->h == h) return picture_;
+    if (texture_) SDL_DestroyTexture(texture_);
+    if (picture_) SDL_FreeSurface(picture_);
+    texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, w, h);
+    // A new picture is drawn whole: the presenter sees a new target.
+    picture_ = texture_ ? SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGB888) : nullptr;
+    return picture_;
+}
+
+void sdl2_backend::show_canvas(const SDL_Rect& changed) {
+    if (renderer_ == nullptr) {
+        SDL_UpdateWindowSurfaceRects(window_, &changed, 1);
+        return;
+    }
+    // Only the rows that changed are uploaded; the whole texture is shown,
+    // as a renderer's back buffer keeps nothing from the frame before.
+    const auto* from = static_cast<const Uint8*>(picture_->pixels) + changed.y * picture_->pitch + changed.x * 4;
+    SDL_UpdateTexture(texture_, &changed, from, picture_->pitch);
+    SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
+    SDL_RenderPresent(renderer_);
+}
+
+void sdl2_backend::watch_display() {
+#if defined(SDL_VIDEO_DRIVER_X11) && defined(WITH_XLIB_EXIT_HANDLER)
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (SDL_GetWindowWMInfo(window_, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11) return;
+    display_name_.clear();
+    append_printable(display_name_, DisplayString(info.info.x11.display));
+    XSetIOErrorHandler(quiet_io_error);
+    XSetIOErrorExitHandler(info.info.x11.display, note_display_lost, &display_gone_);
+#endif
+}
+
+bool sdl2_backend::wayland_connection_broken() {
+#if defined(SDL_VIDEO_DRIVER_WAYLAND) && defined(WITH_WAYLAND_CLIENT)
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (SDL_GetWindowWMInfo(window_, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_WAYLAND) return false;
+    if (wl_display_get_error(info.info.wl.display) == 0) return false;
+    const char* name = std::getenv("WAYLAND_DISPLAY");
+    display_name_.clear();
+    append_printable(display_name_, name != nullptr && *name != '\0' ? name : "wayland-0");
+    display_gone_ = true;
+    return true;
+#else
+    return false;
+#endif
+}
+
+void sdl2_backend::check_display() const {
+    if (display_gone_) throw display_lost("lost the connection to the display " + display_name_);
 }
 
 void sdl2_backend::toggle_fullscreen() {
@@ -300,6 +412,7 @@ void sdl2_backend::cover_display_without_window_manager(bool full) {
 void sdl2_backend::handle_event(display& d, const SDL_Event& e) {
     switch (e.type) {
     case SDL_QUIT:
+        if (wayland_connection_broken()) check_display();
         end_program(d);
     case SDL_KEYDOWN:
         if (is_fullscreen_toggle(e.key.keysym)) {
@@ -348,6 +461,7 @@ int sdl2_backend::drain_events(display& d) {
         ++count;
         handle_event(d, e);
     }
+    check_display();
     input_.deliver_repeats(d);
     return count;
 }
@@ -369,9 +483,11 @@ int sdl2_backend::sleep_until(display& d, clock::time_point until) {
         const auto ms = std::chrono::ceil<std::chrono::milliseconds>(until - now).count();
         SDL_Event e;
         if (SDL_WaitEventTimeout(&e, static_cast<int>(ms)) != 0) {
+            check_display();
             handle_event(d, e);
             count = 1 + drain_events(d);
         } else {
+            check_display();
             input_.deliver_repeats(d);
         }
     } else {

@@ -46,12 +46,25 @@ class sdl2_backend : public backend {
     // memory and time for each frame; it is brought back within them.
     void keep_within_displays();
     void draw(const display& d);
+    // Where the picture is drawn: the window's own surface on a driver that
+    // has one (X11), else a picture of the window's size in pixels that a
+    // renderer shows 1:1 (Wayland). False, with the reason, when neither.
+    bool open_canvas(std::string& error);
+    SDL_Surface* canvas();
+    void show_canvas(const SDL_Rect& changed);
     void handle_event(display& d, const SDL_Event& e);
     // Both return how many events they handled.
     int drain_events(display& d);
     // Sleeps until then, the next event or the cursor's next blink, whichever
     // comes first, and shows the screen if it changed.
     int sleep_until(display& d, clock::time_point until);
+    // On X, a broken connection comes back from Xlib as a note here
+    // (watch_display) rather than ending the process; the backend's own
+    // code then throws display_lost.
+    void watch_display();
+    void check_display() const;
+    // Whether a quit event came from a Wayland compositor gone away.
+    bool wayland_connection_broken();
     void toggle_fullscreen();
     void cover_display_without_window_manager(bool full);
     bool cursor_phase_on(clock::time_point t) const;
@@ -62,7 +75,13 @@ class sdl2_backend : public backend {
     bool sdl_started_ = false;
     bool hangup_handled_ = false; // SIGHUP's handler is ours
     SDL_Window* window_ = nullptr;
+    bool display_gone_ = false;
+    std::string display_name_;
     std::unique_ptr<sdl2_presenter> presenter_;
+    // Only where the window has no surface of its own.
+    SDL_Renderer* renderer_ = nullptr;
+    SDL_Texture* texture_ = nullptr;
+    SDL_Surface* picture_ = nullptr; // the texture's pixels, kept between frames
     sdl2_input input_;
 
     clock::time_point started_;
