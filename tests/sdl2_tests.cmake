@@ -76,6 +76,10 @@ foreach(scale 1 2)
     set_tests_properties(wayland_${program}_scale${scale} PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 120)
   endforeach()
 endforeach()
+# demo_record --window keeps what was played when its X server goes.
+add_test(NAME demo_record_display_lost
+  COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/record_display_lost_test.sh $<TARGET_FILE:demo_record>)
+set_tests_properties(demo_record_display_lost PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 60)
 add_test(NAME wayland_display_lost COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/wayland_test.sh 1 $<TARGET_FILE:demo_a> lost)
 set_tests_properties(wayland_display_lost PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 60)
 
