@@ -26,6 +26,7 @@ var Module = (function () {
       leavingHold: run.leavingHold,
       setState: run.setState,
       setScreen: run.setScreen,
+      setText: run.setText,
       say: run.say,
       offerLink: run.offerLink,
       get picture() {

@@ -15,6 +15,7 @@ demoPage.input = (function (page) {
   const touchHint = document.getElementById('touch-hint');
   const pad = document.getElementById('pad');
   const endButton = document.getElementById('end');
+  const fullscreenButton = document.getElementById('fullscreen');
 
   let touch = navigator.maxTouchPoints > 0 || matchMedia('(pointer: coarse)').matches;
 
@@ -54,9 +55,9 @@ demoPage.input = (function (page) {
 
   // A key record for a page control: the digit row's digits, so the
   // program sees the digit whatever the keypad's lock state.
-  function controlKey(type, code) {
+  function controlKey(type, code, time = performance.now()) {
     const key = code === 'Space' ? ' ' : code === 'Escape' ? 'Escape' : code.slice(-1);
-    return { type, code, key, shift: false, ctrl: false, alt: false, altGraph: false, time: performance.now() };
+    return { type, code, key, shift: false, ctrl: false, alt: false, altGraph: false, time };
   }
 
   function keyRecord(type, e) {
@@ -84,9 +85,10 @@ demoPage.input = (function (page) {
     }
     // The browser keeps F11, F12 and the Meta key's shortcuts.
     if (e.metaKey || e.code === 'F11' || e.code === 'F12') return;
-    // Once the program has ended the keys work the page's own controls.
+    // Only a running program (or one loading) gets keys; on a held or
+    // ended page they work the page's own controls.
     const state = page.run.state;
-    if (state !== 'loading' && state !== 'running' && state !== 'held') return;
+    if (state !== 'loading' && state !== 'running') return;
     e.preventDefault();
     // The emulated keyboard repeats a held key itself.
     if (e.repeat) return;
@@ -168,6 +170,7 @@ demoPage.input = (function (page) {
     touchHint.hidden = startButton.hidden;
     pad.hidden = !(touch && animating);
     endButton.hidden = !(touch && animating);
+    fullscreenButton.hidden = !(touch && document.fullscreenEnabled);
     for (const button of pressed) if (button.hidden || button.parentElement.hidden) release(button);
   }
 
