@@ -113,11 +113,11 @@ demoPage.input = (function (page) {
   // Touch controls: Start on the title page, the keypad's eight directions
   // and End while the demo runs. Each button is held as a key is.
   const pressed = new Set();
-  function press(button) {
+  function press(button, time) {
     if (pressed.has(button)) return;
     pressed.add(button);
     button.classList.add('pressed');
-    queueKey(controlKey('down', button.dataset.code));
+    queueKey(controlKey('down', button.dataset.code, time));
   }
   function release(button) {
     if (!pressed.delete(button)) return;
@@ -127,8 +127,13 @@ demoPage.input = (function (page) {
   for (const button of side.querySelectorAll('button[data-code]')) {
     button.addEventListener('pointerdown', (e) => {
       e.preventDefault();
-      press(button);
+      press(button, e.timeStamp > 0 ? e.timeStamp : performance.now());
     });
+    // A touch nobody cancels may yet become a scroll or a zoom, and until
+    // Chromium knows, it holds back the page's timers, the program's sleeps
+    // among them: the frame loop stalls a tick or two and the key comes late.
+    // Cancelled at once, the touch is the page's and nothing waits.
+    button.addEventListener('touchstart', (e) => e.preventDefault(), { passive: false });
     button.addEventListener('pointerup', () => release(button));
     button.addEventListener('pointercancel', () => release(button));
     button.addEventListener('lostpointercapture', () => release(button));

@@ -9,6 +9,8 @@ import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
 
+import { devices } from 'playwright-core';
+
 import { serve } from '../serve.mjs';
 import { bandShown, canvasColours, demos, differences, launchChromium, stateIs, waitForScreen } from './helpers.mjs';
 import { readIndexedPng } from './png.mjs';
@@ -190,6 +192,71 @@ describe('around a run', () => {
       assert.ok(await opened.page.locator('#notice').isVisible());
       await close(opened);
     }
+  });
+
+  // Held as a finger rests, 60 to 85 ms, each through Chromium's input
+  // pipeline; a tap must neither stall the frame loop nor reach the program
+  // later than a key. Measured side by side, the keyboard is the floor.
+  test('Pixel 7: taps on the pad are as prompt as keys', async () => {
+    const { defaultBrowserType, ...emulation } = devices['Pixel 7'];
+    const opened = await open('demo_a', '', emulation);
+    const { page } = opened;
+    await stateIs(page, 'running');
+    await page.evaluate(() => {
+      window.shown = [];
+      window.latency = [];
+      const show = Module.page.show;
+      Module.page.show = (...args) => {
+        window.shown.push(performance.now());
+        show(...args);
+      };
+      const take = Module.page.takeKey;
+      Module.page.takeKey = () => {
+        const record = take();
+        if (record && record.type === 'down') window.latency.push(performance.now() - record.time);
+        return record;
+      };
+    });
+    await page.getByRole('button', { name: 'Start' }).tap();
+    await page.waitForFunction(() => document.body.dataset.screen === 'graphics');
+    await page.waitForTimeout(300);
+    const cdp = await page.context().newCDPSession(page);
+    const right = await page.getByRole('button', { name: 'right', exact: true }).boundingBox();
+    const point = { x: right.x + right.width / 2, y: right.y + right.height / 2 };
+    const key = { key: '6', code: 'Numpad6', location: 3, windowsVirtualKeyCode: 102 };
+    const pause = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+    const measure = async (down, up) => {
+      await page.evaluate(() => {
+        window.shown = [];
+        window.latency = [];
+      });
+      for (let i = 0; i < 8; ++i) {
+        await down();
+        await pause(60 + (25 * i) / 7);
+        await up();
+        await pause(250);
+      }
+      return page.evaluate(() => {
+        const gaps = window.shown.slice(1).map((t, i) => t - window.shown[i]);
+        const sorted = [...window.latency].sort((a, b) => a - b);
+        return { gap: Math.max(...gaps), latency: sorted[sorted.length >> 1], keys: sorted.length };
+      });
+    };
+    const touch = await measure(
+      () => cdp.send('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: [point] }),
+      () => cdp.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [] }),
+    );
+    const keys = await measure(
+      () => cdp.send('Input.dispatchKeyEvent', { type: 'keyDown', text: '6', ...key }),
+      () => cdp.send('Input.dispatchKeyEvent', { type: 'keyUp', ...key }),
+    );
+    await cdp.detach();
+    const said = `touch ${JSON.stringify(touch)}, keys ${JSON.stringify(keys)}`;
+    assert.equal(touch.keys, 8, said);
+    assert.equal(keys.keys, 8, said);
+    assert.ok(touch.gap <= Math.max(75, keys.gap + 10), `a tap stalled the frame loop: ${said}`);
+    assert.ok(touch.latency <= keys.latency + 30, `taps reach the program later than keys: ${said}`);
+    await close(opened);
   });
 
   test('the end is said, with Copy link beside Run again and the recorder line folded away', async () => {
