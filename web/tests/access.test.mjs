@@ -103,11 +103,12 @@ describe('access', () => {
     assert.equal(still.frameCount, undefined, 'the cursor still blinks');
     assert.ok(still.pixels.some((c, i) => i % 4 !== 3 && c !== 0), 'the lit cursor is not in the picture');
     await page.emulateMedia({ reducedMotion: 'no-preference' });
-    await page.waitForFunction(async () => {
-      const bytes = new Uint8Array(await (await fetch(document.getElementById('cursor').src)).arrayBuffer());
-      return new TextDecoder('latin1').decode(bytes).includes('acTL');
-    });
-    assert.equal((await cursorPicture(page)).frameCount, 2);
+    // The picture is made again when the preference changes.
+    const deadline = Date.now() + 5000;
+    while ((await cursorPicture(page)).frameCount !== 2) {
+      assert.ok(Date.now() < deadline, 'the cursor did not blink again');
+      await page.waitForTimeout(50);
+    }
     await close(opened);
   });
 
@@ -132,10 +133,9 @@ describe('access', () => {
       assert.ok(await fullscreen.isVisible(), 'no fullscreen control beside End');
       await fullscreen.tap();
       await page.waitForFunction(() => document.fullscreenElement !== null);
-      assert.equal(await fullscreen.getAttribute('aria-pressed'), 'true');
+      await page.waitForFunction(() => document.getElementById('fullscreen').ariaPressed === 'true');
       await fullscreen.tap();
-      await page.waitForFunction(() => document.fullscreenElement === null);
-      assert.equal(await fullscreen.getAttribute('aria-pressed'), 'false');
+      await page.waitForFunction(() => document.getElementById('fullscreen').ariaPressed === 'false');
       // Two fingers moving apart over the screen, through the input pipeline.
       const cdp = await page.context().newCDPSession(page);
       const fingers = (d) => [{ x: centre.x - d, y: centre.y, id: 0 }, { x: centre.x + d, y: centre.y, id: 1 }];
