@@ -7,6 +7,11 @@
 // calls run_demo through Module.
 'use strict';
 
+// Offline and installable: the service worker keeps the site once visited,
+// registered after the page has loaded so it never slows the first visit.
+if ('serviceWorker' in navigator)
+  addEventListener('load', () => navigator.serviceWorker.register('service_worker.js').catch(() => {}));
+
 var Module = (function () {
   const { screen, input, run } = demoPage;
 

@@ -152,6 +152,57 @@ describe('access', () => {
     });
   }
 
+  // The first visit keeps the whole site; offline, both demos still play.
+  test('installable and offline: the manifest, and a visited site plays without the network', async () => {
+    const opened = await open('index.html');
+    const { page, context } = opened;
+    // A cache an older build left behind.
+    await page.evaluate(() => caches.open('ega-demos-older').then((c) => c.put('/old', new Response('old'))));
+    await page.goto(`${base}/demo_a.html`);
+    await stateIs(page, 'running');
+    const kept = await page.evaluate(async () => {
+      // The worker takes the page once it has filled its cache and dropped older ones.
+      const worker = navigator.serviceWorker;
+      await new Promise((resolve) => (worker.controller ? resolve() : worker.addEventListener('controllerchange', resolve)));
+      const names = await caches.keys();
+      const files = names.length === 1 ? (await (await caches.open(names[0])).keys()).map((r) => new URL(r.url).pathname) : [];
+      return { names, files };
+    });
+    assert.equal(kept.names.length, 1, `caches: ${kept.names}`);
+    assert.match(kept.names[0], /^ega-demos-[0-9a-f]{16}$/);
+    for (const file of ['/', '/demo_a.html', '/demo_a.wasm', '/demo_b.html', '/demo_b.wasm', '/page/run.js', '/icon-512.png'])
+      assert.ok(kept.files.includes(file), `${file} is not kept`);
+
+    const manifest = await page.evaluate(async () => {
+      const link = document.querySelector('link[rel="manifest"]');
+      return (await fetch(link.href)).json();
+    });
+    assert.deepEqual(
+      { name: manifest.name, short: manifest.short_name, start: manifest.start_url, display: manifest.display },
+      { name: 'demo_a and demo_b', short: 'EGA demos', start: 'index.html', display: 'standalone' },
+    );
+    assert.ok(manifest.theme_color && manifest.background_color);
+    for (const icon of manifest.icons) {
+      const size = await page.evaluate(async (src) => {
+        const picture = await createImageBitmap(await (await fetch(src)).blob());
+        return `${picture.width}x${picture.height}`;
+      }, icon.src);
+      assert.equal(size, icon.sizes);
+    }
+    assert.deepEqual(manifest.icons.map((i) => i.sizes).sort(), ['192x192', '512x512']);
+
+    await context.setOffline(true);
+    for (const [name, demo] of [['demo_a.html?clock=1000', demos[0]], ['demo_b.html', demos[1]]]) {
+      await page.goto(`${base}/${name}`);
+      await stateIs(page, 'running');
+      await page.keyboard.press('Space');
+      await waitForScreen(page, (c) => bandShown(c, demo.stripes), `${name}: the band offline`);
+    }
+    await page.goto(`${base}/`);
+    assert.equal(await page.getByRole('link', { name: /^demo_b/ }).locator('img').evaluate((img) => img.naturalWidth), 640);
+    await close(opened);
+  });
+
   test('the index shows both demos\' pictures in large links', async () => {
     const { defaultBrowserType, ...emulation } = devices['iPhone SE'];
     const opened = await open('', emulation);
