@@ -28,6 +28,7 @@ var Module = (function () {
       queueKey: input.queueKey,
       takeKey: input.takeKey,
       waitForInput: input.waitForInput,
+      sleep: input.sleep,
       leavingHold: run.leavingHold,
       setState: run.setState,
       setScreen: run.setScreen,

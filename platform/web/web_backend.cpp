@@ -61,6 +61,12 @@ EM_ASYNC_JS(void, page_wait_for_input, (int timeout_ms), {
     await Module.page.waitForInput(timeout_ms);
 });
 
+// Resolves after ms milliseconds of the page being shown: a hidden page
+// sets no timers.
+EM_ASYNC_JS(void, page_sleep, (int ms), {
+    await Module.page.sleep(ms);
+});
+
 // The oldest key record the page has queued, or -1 when none is waiting:
 // bit 0 is a press (else a release), bits 1 to 4 Shift, Ctrl, Alt and AltGr.
 EM_JS(int, page_take_key, (char* key, char* code, int field_size, double* time_ms), {
@@ -289,7 +295,7 @@ int web_backend::deliver_keys(display& d) {
 }
 
 int web_backend::sleep_ms(display& d, int ms) {
-    emscripten_sleep(static_cast<unsigned>(ms));
+    page_sleep(ms);
     last_yield_ms_ = emscripten_get_now();
     const int count = deliver_keys(d);
     if (picture_stale(d)) draw(d);

@@ -47,6 +47,23 @@ demoPage.input = (function (page) {
     });
   }
 
+  // The program's sleeps between frames; a hidden page sets no timers, and
+  // its program sleeps on until the page shows again.
+  function sleep(ms) {
+    return new Promise((resolve) => {
+      if (!document.hidden) {
+        setTimeout(resolve, ms);
+        return;
+      }
+      const shown = () => {
+        if (document.hidden) return;
+        document.removeEventListener('visibilitychange', shown);
+        setTimeout(resolve, ms);
+      };
+      document.addEventListener('visibilitychange', shown);
+    });
+  }
+
   // A full queue drops presses but never releases, so no key stays held.
   function queueKey(record) {
     if (record.type === 'up' || keys.length < keyQueueLimit) keys.push(record);
@@ -219,9 +236,32 @@ demoPage.input = (function (page) {
     gamepadPolling = connected;
     if (connected) requestAnimationFrame(pollGamepads);
   }
-  window.addEventListener('gamepadconnected', () => {
-    if (!gamepadPolling) pollGamepads();
-  });
+  // Chromium polls the devices for as long as a page listens for gamepads, a
+  // few percent of a core while nothing happens. So the page listens from
+  // the start only where a gamepad was seen before, and otherwise once the
+  // visitor has pressed, typed or tapped anything on it.
+  const gamepadSeen = 'demo-page-gamepad-seen';
+  let gamepadListening = false;
+  function listenForGamepads() {
+    if (gamepadListening) return;
+    gamepadListening = true;
+    window.addEventListener('gamepadconnected', () => {
+      try {
+        localStorage.setItem(gamepadSeen, '1');
+      } catch {
+        // Storage may be off; the gamepad works all the same.
+      }
+      if (!gamepadPolling) pollGamepads();
+    });
+  }
+  let remembered = false;
+  try {
+    remembered = localStorage.getItem(gamepadSeen) === '1';
+  } catch {
+    // As if none was seen.
+  }
+  if (remembered) listenForGamepads();
+  else for (const type of ['keydown', 'pointerdown']) window.addEventListener(type, listenForGamepads, { once: true, capture: true });
 
   return {
     get touch() {
@@ -230,6 +270,7 @@ demoPage.input = (function (page) {
     queueKey,
     takeKey: () => keys.shift(),
     waitForInput,
+    sleep,
     wake,
     showControls,
   };

@@ -314,8 +314,35 @@ describe('the page', () => {
     });
   }
 
+  // A page listens for gamepads (which has Chromium poll the devices) only
+  // once it is used, or from the start where a gamepad was seen before.
+  test('a page listens for gamepads once used, or where one was seen before', async () => {
+    const watch = () => {
+      window.gamepadListeners = 0;
+      const add = EventTarget.prototype.addEventListener;
+      EventTarget.prototype.addEventListener = function (type, ...rest) {
+        if (type === 'gamepadconnected' || type === 'gamepaddisconnected') ++window.gamepadListeners;
+        return add.call(this, type, ...rest);
+      };
+    };
+    const opened = await open({}, watch);
+    const { page } = opened;
+    await goto(opened, 'demo_b');
+    await page.waitForTimeout(300);
+    assert.equal(await page.evaluate(() => window.gamepadListeners), 0, 'a fresh page listens for gamepads');
+    await page.keyboard.press('Space');
+    assert.equal(await page.evaluate(() => window.gamepadListeners), 1, 'a used page does not listen for gamepads');
+    await page.evaluate(() => window.dispatchEvent(new Event('gamepadconnected')));
+    await page.reload();
+    await stateIs(page, 'running');
+    assert.equal(await page.evaluate(() => window.gamepadListeners), 1, 'the gamepad seen before is not listened for');
+    await close(opened);
+  });
+
   test('a gamepad starts, steers with d-pad and stick, and ends the demo', async () => {
     const opened = await open({}, () => {
+      // A gamepad was seen here before, so the page listens from the start.
+      localStorage.setItem('demo-page-gamepad-seen', '1');
       const buttons = Array.from({ length: 17 }, () => ({ pressed: false, touched: false, value: 0 }));
       window.testPad = { index: 0, id: 'scripted', connected: true, mapping: 'standard', axes: [0, 0, 0, 0], buttons };
       navigator.getGamepads = () => [window.testPad, null, null, null];

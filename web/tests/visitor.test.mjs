@@ -259,6 +259,47 @@ describe('around a run', () => {
     await close(opened);
   });
 
+  // The browser's own hiding cannot be had headless; the page is told it is
+  // hidden as a browser tells it.
+  test('a hidden page sets no timers: the frame loop sleeps until the page shows', async () => {
+    const opened = await open('demo_a', '');
+    const { page } = opened;
+    await stateIs(page, 'running');
+    await page.keyboard.press('Space');
+    await waitForScreen(page, (c) => bandShown(c, demos[0].stripes), 'the band');
+    const counts = () => page.evaluate(() => ({ ...window.counted }));
+    await page.evaluate(() => {
+      window.counted = { shows: 0, timeouts: 0 };
+      const show = Module.page.show;
+      Module.page.show = (...args) => {
+        ++window.counted.shows;
+        show(...args);
+      };
+      const realSetTimeout = window.setTimeout;
+      window.setTimeout = (...args) => {
+        ++window.counted.timeouts;
+        return realSetTimeout(...args);
+      };
+      window.pageHidden = false;
+      Object.defineProperty(document, 'hidden', { configurable: true, get: () => window.pageHidden });
+    });
+    const setHidden = (hidden) =>
+      page.evaluate((h) => {
+        window.pageHidden = h;
+        document.dispatchEvent(new Event('visibilitychange'));
+      }, hidden);
+    await setHidden(true);
+    await page.waitForTimeout(200);
+    await page.evaluate(() => Object.assign(window.counted, { shows: 0, timeouts: 0 }));
+    await page.waitForTimeout(1000);
+    assert.deepEqual(await counts(), { shows: 0, timeouts: 0 }, 'the hidden page went on');
+    await setHidden(false);
+    await page.waitForTimeout(500);
+    const shown = await counts();
+    assert.ok(shown.shows >= 5, `${shown.shows} frames in 0.5 s once shown again`);
+    await close(opened);
+  });
+
   test('the end is said, with Copy link beside Run again and the recorder line folded away', async () => {
     const opened = await open('demo_a', '', { permissions: ['clipboard-read', 'clipboard-write'] });
     const { page } = opened;
