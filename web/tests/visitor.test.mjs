@@ -328,4 +328,22 @@ describe('around a run', () => {
     assert.match(copied, /^http:\/\/127\.0\.0\.1:[0-9]+\/demo_a\.html#run=[A-Za-z0-9_-]+$/);
     await close(opened);
   });
+
+  test('where the browser shares, Share offers the run\'s link', async () => {
+    const context = await browser.newContext({ viewport: { width: 1024, height: 768 } });
+    await context.addInitScript(() => {
+      navigator.share = async (data) => {
+        window.shared = data;
+      };
+    });
+    const page = await context.newPage();
+    await page.goto(`${base}/demo_b.html#clock=1000&keys=space&passes=2`);
+    await stateIs(page, 'held', 30000);
+    await page.getByRole('button', { name: 'Share' }).click();
+    await page.waitForFunction(() => window.shared);
+    const shared = await page.evaluate(() => window.shared);
+    assert.equal(shared.url, await page.getByRole('link', { name: 'Link to this run' }).getAttribute('href'));
+    assert.equal(shared.title, 'demo_b');
+    await context.close();
+  });
 });
