@@ -81,6 +81,7 @@ pictures: build
 # recorder draws it, cut square at the window's 4:3 (128 x 94 page pixels),
 # in the hicolor theme's sizes. Needs ImageMagick.
 ICON_SIZES := 16 22 24 32 48 64 128 256
+WEB_ICON_SIZES := 192 512
 icons: build
 	rm -rf $(BUILD_DIR)/icon && mkdir -p $(BUILD_DIR)/icon
 	$(RECORD) a --clock 1000 --keys "space" --passes 3 --out $(BUILD_DIR)/icon/run >/dev/null
@@ -91,6 +92,10 @@ icons: build
 	  if [ $$n -ge 128 ]; then filter=point; else filter=lanczos; fi; \
 	  convert $(BUILD_DIR)/icon/128.png -filter $$filter -resize $${n}x$${n} -strip \
 	    PNG32:data/icons/hicolor/$${n}x$${n}/apps/ega-demos.png || exit 1; \
+	done
+	# The web app's icons, for phones' home screens.
+	for n in $(WEB_ICON_SIZES); do \
+	  convert $(BUILD_DIR)/icon/128.png -filter point -resize $${n}x$${n} -strip PNG32:web/icons/icon-$$n.png || exit 1; \
 	done
 
 # Every C++ source file through clang-format with the committed .clang-format;

@@ -6,8 +6,10 @@
 // the least a blinking cursor costs here that we found: a 1280 x 960 canvas
 // drawn once, with an 18 x 42 animated GIF over it, on for 13 hundredths and
 // clear for 14 (GIF times are hundredths; the cursor's are 133 ms). Shown and
-// hidden from a timer, the same cell cost a third more. bench/web_idle.sh
-// runs it.
+// hidden from a timer, the same cell cost a third more. Also an empty page
+// that listens for gamepads, and the least an animating page can do: a
+// prepared picture of the canvas's size put once a tick, no draw.
+// bench/web_idle.sh runs it.
 //   CURSOR_BLINK_MS=N node bench/web_idle.mjs SITE_DIR CHROMIUM [SECONDS] [ROUNDS]
 import { mkdtempSync, readdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { createRequire } from 'node:module';
@@ -44,6 +46,35 @@ const context = document.getElementById('screen').getContext('2d', { alpha: fals
 context.fillStyle = '#555';
 context.fillRect(0, 0, 1280, 960);
 </script></body>`;
+
+// An empty page that listens for gamepads: Chromium polls the devices for it.
+const gamepadPage = `<!doctype html><meta charset="utf-8"><title>gamepad</title>
+<body style="margin:0;background:#000"><script>addEventListener('gamepadconnected', () => {});</script></body>`;
+
+// The least an animating page can do here: put a prepared picture of the
+// canvas's size into it once a tick, as the page puts its screen, with no draw.
+function putPage() {
+  return `<!doctype html><meta charset="utf-8"><title>put</title>
+<style>html,body{margin:0;height:100%;background:#000;overflow:hidden}body{display:flex;align-items:center;justify-content:center}</style>
+<canvas id="screen"></canvas>
+<script>
+'use strict';
+const screen = document.getElementById('screen');
+screen.width = innerWidth; screen.height = Math.round(innerWidth * 3 / 4);
+screen.style.width = screen.width + 'px'; screen.style.height = screen.height + 'px';
+const context = screen.getContext('2d', { alpha: false });
+const pixels = new Uint32Array(screen.width * screen.height);
+for (let i = 0; i < pixels.length; ++i) pixels[i] = 0xff000000 | (((i / screen.width) | 0) % 7 === 0 ? 0x55ffff : 0x0000aa);
+const image = new ImageData(new Uint8ClampedArray(pixels.buffer), screen.width, screen.height);
+const tickMs = 1000 / 18.20648193359375;
+function tick() {
+  context.putImageData(image, 0, 0);
+  const now = performance.now();
+  setTimeout(tick, (Math.floor(now / tickMs) + 1) * tickMs - now + 1);
+}
+tick();
+</script>`;
+}
 
 function floorPage() {
   return `<!doctype html><meta charset="utf-8"><title>floor</title>
@@ -148,6 +179,8 @@ writeFileSync(join(scratch, 'index.html'), emptyPage);
 writeFileSync(join(scratch, 'empty.html'), emptyPage);
 writeFileSync(join(scratch, 'floor.html'), floorPage());
 writeFileSync(join(scratch, 'blink.html'), blinkPage);
+writeFileSync(join(scratch, 'gamepad.html'), gamepadPage);
+writeFileSync(join(scratch, 'put.html'), putPage());
 const site = await serve(siteDir);
 const refs = await serve(scratch);
 const demoUrl = (name) => `http://127.0.0.1:${site.address().port}/${name}.html`;
@@ -159,12 +192,14 @@ try {
     const [empty] = await measure(refUrl('empty'), [{}]);
     const [floor] = await measure(refUrl('floor'), [{}]);
     const [blink] = await measure(refUrl('blink'), [{}]);
+    const [gamepad] = await measure(refUrl('gamepad'), [{}]);
+    const [put] = await measure(refUrl('put'), [{}]);
     for (const name of ['demo_a', 'demo_b']) {
       const [title, animating] = await measure(demoUrl(name), [
         { before: (page) => page.waitForFunction(() => document.body.dataset.state === 'running') },
         { before: (page) => page.keyboard.press('Space') },
       ]);
-      rows.push({ name, empty, floor, blink, title, animating });
+      rows.push({ name, empty, floor, blink, gamepad, put, title, animating });
     }
   }
 } finally {
@@ -177,15 +212,18 @@ const pct = (x) => `${x.toFixed(2)}%`.padStart(7);
 const times = (x) => `${x.toFixed(2)}x`.padStart(6);
 console.log(`headless Chromium, ${viewport.width}x${viewport.height}, ${seconds} s a phase, every Chromium process counted, ` +
             `cursor phase ${cursorBlinkMs} ms (the blink reference's 130 and 140 ms)`);
-console.log('          ---------------- title page ----------------   ------- animating --------');
-console.log('demo       empty   blink   title  /empty  /blink     floor  animating  /floor');
+console.log('          ------------------------ title page ------------------------   ------------- animating --------------');
+console.log('demo       empty  gamepad   blink   title  /empty  /blink     floor     put  animating  /floor    /put');
 for (const r of rows) {
   const emptyFloor = Math.max(r.empty.percent, 0.3); // an empty page counts as at least 0.3% of a core
   console.log(
-    `${r.name.padEnd(8)} ${pct(r.empty.percent)} ${pct(r.blink.percent)} ${pct(r.title.percent)}  ` +
+    `${r.name.padEnd(8)} ${pct(r.empty.percent)}  ${pct(r.gamepad.percent)} ${pct(r.blink.percent)} ${pct(r.title.percent)}  ` +
       `${times(r.title.percent / emptyFloor)}  ${times(r.title.percent / r.blink.percent)}   ` +
-      `${pct(r.floor.percent)}    ${pct(r.animating.percent)}  ${times(r.animating.percent / r.floor.percent)}`,
+      `${pct(r.floor.percent)} ${pct(r.put.percent)}    ${pct(r.animating.percent)}  ` +
+      `${times(r.animating.percent / r.floor.percent)}  ${times(r.animating.percent / r.put.percent)}`,
   );
 }
 console.log(`(percent of one core; processes counted a page: ${rows[0].title.processes})`);
-console.log('targets: title page within 2x an empty page (counted as at least 0.3%); animating within 1.1x the floor');
+console.log('gamepad: an empty page listening for gamepads; floor: palette, put and a smoothed draw a tick;');
+console.log('put: a prepared picture of the canvas\'s size put once a tick, no draw');
+console.log('targets: title page within 1.1x the blink; animating within 1.1x put');

@@ -1,11 +1,13 @@
 // demo_a on a web page: the page calls run_demo once it has loaded and again
-// for each "Run again", with its address's clock, passes and keys values.
+// for each "Run again", with its address's clock, passes and keys values or its run.
 #include <emscripten.h>
 
 #include "demo_a/demo_a.h"
 #include "web/page_program.h"
 
-// Each value is null when the address does not give it.
-extern "C" EMSCRIPTEN_KEEPALIVE void run_demo(const char* clock, const char* passes, const char* keys) {
-    run_program_in_page<demo_a>({clock, passes, keys});
+// Each value is its bytes and their count, null when the address does not give it.
+extern "C" EMSCRIPTEN_KEEPALIVE void run_demo(const char* clock, int clock_size, const char* passes, int passes_size,
+                                              const char* keys, int keys_size, const char* run, int run_size) {
+    run_program_in_page<demo_a>(
+        page_parameters_from(clock, clock_size, passes, passes_size, keys, keys_size, run, run_size));
 }

@@ -7,6 +7,11 @@
 // calls run_demo through Module.
 'use strict';
 
+// Offline and installable: the service worker keeps the site once visited,
+// registered after the page has loaded so it never slows the first visit.
+if ('serviceWorker' in navigator)
+  addEventListener('load', () => navigator.serviceWorker.register('service_worker.js').catch(() => {}));
+
 var Module = (function () {
   const { screen, input, run } = demoPage;
 
@@ -23,9 +28,11 @@ var Module = (function () {
       queueKey: input.queueKey,
       takeKey: input.takeKey,
       waitForInput: input.waitForInput,
+      sleep: input.sleep,
       leavingHold: run.leavingHold,
       setState: run.setState,
       setScreen: run.setScreen,
+      setText: run.setText,
       say: run.say,
       offerLink: run.offerLink,
       get picture() {

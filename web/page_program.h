@@ -6,6 +6,16 @@
 #include "common/run.h"
 #include "platform/web/web_backend.h"
 
+// The values run_demo is given: each a pointer and a byte count, the pointer
+// null for a value the address does not give.
+inline page_parameters page_parameters_from(const char* clock, int clock_size, const char* passes, int passes_size,
+                                            const char* keys, int keys_size, const char* run, int run_size) {
+    const auto value = [](const char* text, int size) {
+        return text ? page_value(text, static_cast<std::size_t>(size)) : page_value();
+    };
+    return {value(clock, clock_size), value(passes, passes_size), value(keys, keys_size), value(run, run_size)};
+}
+
 template <class Program> void run_program_in_page(const page_parameters& parameters) {
     run_in_page(parameters, [](web_backend& platform) {
         const auto session = std::make_unique<program_session<Program>>(platform);

@@ -61,6 +61,12 @@ EM_ASYNC_JS(void, page_wait_for_input, (int timeout_ms), {
     await Module.page.waitForInput(timeout_ms);
 });
 
+// Resolves after ms milliseconds of the page being shown: a hidden page
+// sets no timers.
+EM_ASYNC_JS(void, page_sleep, (int ms), {
+    await Module.page.sleep(ms);
+});
+
 // The oldest key record the page has queued, or -1 when none is waiting:
 // bit 0 is a press (else a release), bits 1 to 4 Shift, Ctrl, Alt and AltGr.
 EM_JS(int, page_take_key, (char* key, char* code, int field_size, double* time_ms), {
@@ -95,9 +101,15 @@ EM_JS(int, page_leaving_hold, (), {
     return Module.page.leavingHold() ? 1 : 0;
 });
 
-// clock is -1 when the program never read it.
-EM_JS(void, page_offer_link, (int clock, const char* keys, int passes), {
-    Module.page.offerLink(clock, UTF8ToString(keys), passes);
+// clock is -1 when the program never read it; run is the same run in the
+// link's compact form.
+EM_JS(void, page_offer_link, (int clock, const char* keys, int passes, const char* run), {
+    Module.page.offerLink(clock, UTF8ToString(keys), passes, UTF8ToString(run));
+});
+
+// What the text screen says, its lines with text, for screen readers.
+EM_JS(void, page_set_text, (const char* lines), {
+    Module.page.setText(UTF8ToString(lines));
 });
 // clang-format on
 
@@ -106,6 +118,26 @@ struct hold_left {};
 
 // The backend of the run in progress, for the page's redraw and picture.
 web_backend* live_backend = nullptr;
+// One run at a time: a call while one is in progress (asleep in a wait) is refused.
+bool run_in_progress = false;
+
+// The text screen's rows with text in them, trailing blanks cut, one a line;
+// characters outside printable ASCII read as blanks.
+std::string screen_text(const display& d) {
+    std::string lines;
+    for (int row = 0; row < text_rows; ++row) {
+        std::string line;
+        for (int column = 0; column < text_columns; ++column) {
+            const char c = d.text.cells[row * text_columns + column];
+            line += c >= 0x20 && c < 0x7F ? c : ' ';
+        }
+        line.erase(line.find_last_not_of(' ') + 1);
+        const std::size_t first = line.find_first_not_of(' ');
+        if (first == std::string::npos) continue;
+        lines += line.substr(first) + '\n';
+    }
+    return lines;
+}
 
 } // namespace
 
@@ -191,6 +223,7 @@ void web_backend::draw(const display& d) {
     const bool text = d.mode == screen_mode::text;
     const bool mode_changed = !shown_anything_ || shown_mode_ != d.mode;
     if (mode_changed) page_set_screen(text ? "text" : "graphics");
+    if (mode_changed && !text) page_set_text("");
     const bool resized = fit_screen();
 
     const page* picture = &d.pages[d.visible_page];
@@ -198,6 +231,7 @@ void web_backend::draw(const display& d) {
     if (text) {
         text_changed = !text_rendered_ || rendered_version_ != d.version;
         if (text_changed) {
+            page_set_text(screen_text(d).c_str());
             render_screen(d, *text_off_, false);
             render_screen(d, *text_on_, true);
             rendered_version_ = d.version;
@@ -261,7 +295,7 @@ int web_backend::deliver_keys(display& d) {
 }
 
 int web_backend::sleep_ms(display& d, int ms) {
-    emscripten_sleep(static_cast<unsigned>(ms));
+    page_sleep(ms);
     last_yield_ms_ = emscripten_get_now();
     const int count = deliver_keys(d);
     if (picture_stale(d)) draw(d);
@@ -348,7 +382,9 @@ void web_backend::wait_ticks(display& d, int n) {
 
 void web_backend::offer_link(int passes) const {
     if (passes < 0) return;
-    page_offer_link(log_.clock().value_or(-1), log_.script().c_str(), passes);
+    const key_script keys = log_.keys();
+    const int clock = log_.clock().value_or(-1);
+    page_offer_link(clock, format_key_script(keys).c_str(), passes, encode_run(clock, passes, keys).c_str());
 }
 
 void web_backend::hold(display& d) {
@@ -370,6 +406,11 @@ void web_backend::begin_run(display& d) {
 }
 
 void run_in_page(const page_parameters& parameters, const std::function<void(web_backend&)>& run) {
+    if (run_in_progress) return;
+    run_in_progress = true;
+    struct run_ends {
+        ~run_ends() { run_in_progress = false; }
+    } ends;
     std::vector<std::string> problems;
     web_options options = read_page_parameters(parameters, problems);
     std::string lines;

@@ -3,8 +3,11 @@
 // and the log of a run that its link replays.
 #pragma once
 
+#include <cstddef>
+#include <cstring>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "display/display.h"
@@ -22,16 +25,44 @@ struct web_options {
     key_script keys;
 };
 
-// The address's clock, passes and keys values; nullptr for one not given.
-struct page_parameters {
-    const char* clock = nullptr;
-    const char* passes = nullptr;
-    const char* keys = nullptr;
+// One of the address's values, with its length, so a NUL inside it is part
+// of it (and refused) rather than its end; text is nullptr for one not given.
+struct page_value {
+    const char* text = nullptr;
+    std::size_t size = 0;
+
+    page_value() = default;
+    page_value(const char* c_string) : text(c_string), size(c_string ? std::strlen(c_string) : 0) {}
+    page_value(const char* bytes, std::size_t n) : text(bytes), size(n) {}
+    bool given() const { return text != nullptr; }
+    std::string_view view() const { return {text, size}; }
 };
 
+// The address's clock, passes and keys values, and run: the three in the
+// link's compact form (encode_run).
+struct page_parameters {
+    page_value clock;
+    page_value passes;
+    page_value keys;
+    page_value run;
+};
+
+// The longest key script the page takes, as long as demo_record reads from
+// a file.
+constexpr std::size_t longest_page_script = std::size_t(64) << 20;
+
 // The options the values ask for. A bad value is left out and named in one
-// line of problems, with its range, as demo_record words it.
+// line of problems, with its range, as demo_record words it; a long value is
+// cut to its first few characters and its length.
 web_options read_page_parameters(const page_parameters& p, std::vector<std::string>& problems);
+
+// A run in few characters for the link's fragment: the clock (none is -1),
+// the passes to hold after (none is -1) and the keys, in base64url. Keys go
+// as the pass's step from the key before and the key's code, one byte for
+// the common keys a step of under 15 passes apart.
+std::string encode_run(int clock, int passes, const key_script& keys);
+// The run encode_run wrote; false on anything else.
+bool decode_run(std::string_view text, web_options& options);
 
 // A run as the page played it: the tick count the program read and the keys
 // that reached its keyboard buffer, each with the pass in whose wait (or
@@ -51,8 +82,10 @@ class run_log {
     void key_taken(const std::string& key);
 
     std::optional<int> clock() const { return clock_; }
-    // The script that replays the run: "space" then the keys by pass.
-    std::string script() const;
+    // The keys that replay the run: "space" then the keys by pass.
+    key_script keys() const;
+    // The same as a script, as the recorder reads it.
+    std::string script() const { return format_key_script(keys()); }
 
   private:
     std::optional<int> clock_;

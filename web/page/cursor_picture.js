@@ -44,10 +44,10 @@ demoPage.blinkingPicture = (function () {
     return out;
   }
 
-  // The w x h RGBA pixels for ms milliseconds, then nothing for as long. Its
-  // data is stored, not compressed: it is a few kilobytes, made only when the
-  // text changes.
-  function blinkingPicture(rgba, w, h, ms) {
+  // The w x h RGBA pixels for ms milliseconds, then nothing for as long, or
+  // when still a plain picture of the pixels. Its data is stored, not
+  // compressed: it is a few kilobytes, made only when the text changes.
+  function blinkingPicture(rgba, w, h, ms, still = false) {
     const chunks = [];
     function chunk(type, ...fields) {
       const length = fields.reduce((n, f) => n + (typeof f === 'number' ? 4 : f.length), 0);
@@ -71,11 +71,15 @@ demoPage.blinkingPicture = (function () {
     const rows = new Uint8Array(h * (1 + w * 4)); // each row's filter byte, 0, then its pixels
     for (let y = 0; y < h; ++y) rows.set(rgba.subarray(y * w * 4, (y + 1) * w * 4), y * (1 + w * 4) + 1);
     chunk('IHDR', w, h, Uint8Array.of(8, 6, 0, 0, 0)); // 8 bits a channel, RGBA
-    chunk('acTL', 2, 0); // two frames, for ever
-    chunk('fcTL', ...frame(0, w, h));
+    if (!still) {
+      chunk('acTL', 2, 0); // two frames, for ever
+      chunk('fcTL', ...frame(0, w, h));
+    }
     chunk('IDAT', zlibStored(rows));
-    chunk('fcTL', ...frame(1, 1, 1));
-    chunk('fdAT', 2, zlibStored(new Uint8Array(5))); // one clear pixel
+    if (!still) {
+      chunk('fcTL', ...frame(1, 1, 1));
+      chunk('fdAT', 2, zlibStored(new Uint8Array(5))); // one clear pixel
+    }
     chunk('IEND');
     const png = new Uint8Array(8 + chunks.reduce((n, c) => n + c.length, 0));
     png.set([137, 80, 78, 71, 13, 10, 26, 10]);

@@ -15,6 +15,7 @@ demoPage.input = (function (page) {
   const touchHint = document.getElementById('touch-hint');
   const pad = document.getElementById('pad');
   const endButton = document.getElementById('end');
+  const fullscreenButton = document.getElementById('fullscreen');
 
   let touch = navigator.maxTouchPoints > 0 || matchMedia('(pointer: coarse)').matches;
 
@@ -46,6 +47,23 @@ demoPage.input = (function (page) {
     });
   }
 
+  // The program's sleeps between frames; a hidden page sets no timers, and
+  // its program sleeps on until the page shows again.
+  function sleep(ms) {
+    return new Promise((resolve) => {
+      if (!document.hidden) {
+        setTimeout(resolve, ms);
+        return;
+      }
+      const shown = () => {
+        if (document.hidden) return;
+        document.removeEventListener('visibilitychange', shown);
+        setTimeout(resolve, ms);
+      };
+      document.addEventListener('visibilitychange', shown);
+    });
+  }
+
   // A full queue drops presses but never releases, so no key stays held.
   function queueKey(record) {
     if (record.type === 'up' || keys.length < keyQueueLimit) keys.push(record);
@@ -54,9 +72,9 @@ demoPage.input = (function (page) {
 
   // A key record for a page control: the digit row's digits, so the
   // program sees the digit whatever the keypad's lock state.
-  function controlKey(type, code) {
+  function controlKey(type, code, time = performance.now()) {
     const key = code === 'Space' ? ' ' : code === 'Escape' ? 'Escape' : code.slice(-1);
-    return { type, code, key, shift: false, ctrl: false, alt: false, altGraph: false, time: performance.now() };
+    return { type, code, key, shift: false, ctrl: false, alt: false, altGraph: false, time };
   }
 
   function keyRecord(type, e) {
@@ -84,9 +102,10 @@ demoPage.input = (function (page) {
     }
     // The browser keeps F11, F12 and the Meta key's shortcuts.
     if (e.metaKey || e.code === 'F11' || e.code === 'F12') return;
-    // Once the program has ended the keys work the page's own controls.
+    // Only a running program (or one loading) gets keys; on a held or
+    // ended page they work the page's own controls.
     const state = page.run.state;
-    if (state !== 'loading' && state !== 'running' && state !== 'held') return;
+    if (state !== 'loading' && state !== 'running') return;
     e.preventDefault();
     // The emulated keyboard repeats a held key itself.
     if (e.repeat) return;
@@ -111,11 +130,11 @@ demoPage.input = (function (page) {
   // Touch controls: Start on the title page, the keypad's eight directions
   // and End while the demo runs. Each button is held as a key is.
   const pressed = new Set();
-  function press(button) {
+  function press(button, time) {
     if (pressed.has(button)) return;
     pressed.add(button);
     button.classList.add('pressed');
-    queueKey(controlKey('down', button.dataset.code));
+    queueKey(controlKey('down', button.dataset.code, time));
   }
   function release(button) {
     if (!pressed.delete(button)) return;
@@ -125,8 +144,13 @@ demoPage.input = (function (page) {
   for (const button of side.querySelectorAll('button[data-code]')) {
     button.addEventListener('pointerdown', (e) => {
       e.preventDefault();
-      press(button);
+      press(button, e.timeStamp > 0 ? e.timeStamp : performance.now());
     });
+    // A touch nobody cancels may yet become a scroll or a zoom, and until
+    // Chromium knows, it holds back the page's timers, the program's sleeps
+    // among them: the frame loop stalls a tick or two and the key comes late.
+    // Cancelled at once, the touch is the page's and nothing waits.
+    button.addEventListener('touchstart', (e) => e.preventDefault(), { passive: false });
     button.addEventListener('pointerup', () => release(button));
     button.addEventListener('pointercancel', () => release(button));
     button.addEventListener('lostpointercapture', () => release(button));
@@ -168,6 +192,7 @@ demoPage.input = (function (page) {
     touchHint.hidden = startButton.hidden;
     pad.hidden = !(touch && animating);
     endButton.hidden = !(touch && animating);
+    fullscreenButton.hidden = !(touch && document.fullscreenEnabled);
     for (const button of pressed) if (button.hidden || button.parentElement.hidden) release(button);
   }
 
@@ -211,9 +236,32 @@ demoPage.input = (function (page) {
     gamepadPolling = connected;
     if (connected) requestAnimationFrame(pollGamepads);
   }
-  window.addEventListener('gamepadconnected', () => {
-    if (!gamepadPolling) pollGamepads();
-  });
+  // Chromium polls the devices for as long as a page listens for gamepads, a
+  // few percent of a core while nothing happens. So the page listens from
+  // the start only where a gamepad was seen before, and otherwise once the
+  // visitor has pressed, typed or tapped anything on it.
+  const gamepadSeen = 'demo-page-gamepad-seen';
+  let gamepadListening = false;
+  function listenForGamepads() {
+    if (gamepadListening) return;
+    gamepadListening = true;
+    window.addEventListener('gamepadconnected', () => {
+      try {
+        localStorage.setItem(gamepadSeen, '1');
+      } catch {
+        // Storage may be off; the gamepad works all the same.
+      }
+      if (!gamepadPolling) pollGamepads();
+    });
+  }
+  let remembered = false;
+  try {
+    remembered = localStorage.getItem(gamepadSeen) === '1';
+  } catch {
+    // As if none was seen.
+  }
+  if (remembered) listenForGamepads();
+  else for (const type of ['keydown', 'pointerdown']) window.addEventListener(type, listenForGamepads, { once: true, capture: true });
 
   return {
     get touch() {
@@ -222,6 +270,7 @@ demoPage.input = (function (page) {
     queueKey,
     takeKey: () => keys.shift(),
     waitForInput,
+    sleep,
     wake,
     showControls,
   };

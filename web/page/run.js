@@ -1,16 +1,20 @@
 // The run: the page's state and the screen mode the program reports, Run
-// again, the link that replays a run and its recorder line, and the notice
-// about the address's values.
+// again (one run at a time), the link that replays a run, Copy link and
+// Share, its recorder line, the notice about the address's values and the
+// screen's text for screen readers.
 //
-// Address parameters, read by the program as demo_record reads its options:
-// ?clock=TICKS starts the tick count there and lets time pass only inside
-// waits; &passes=N holds the program after N passes of its frame loop with
-// the last one's picture shown (data-state becomes "held"); &keys=SCRIPT
-// types keys as demo_record --keys does. A bad value is said on the page.
+// Address values, read by the program as demo_record reads its options, from
+// the fragment (after #, which never reaches a server) or, in older links,
+// the query: clock=TICKS starts the tick count there and lets time pass only
+// inside waits; passes=N holds the program after N passes of its frame loop
+// with the last one's picture shown (data-state becomes "held"); keys=SCRIPT
+// types keys as demo_record --keys does; run=… is all three in the compact
+// form the page's links use. A bad value is said on the page.
 //
 // Needs, when called, demoPage.input (input.js) to show the touch controls
 // that fit and to wake a waiting program, demoPage.screen (screen.js) to lay
-// the page out again, and the program's Module.ccall to start a run.
+// the page out again, and the program's Module.ccall and Module._malloc to
+// start a run.
 'use strict';
 
 var demoPage = window.demoPage || {};
@@ -22,12 +26,20 @@ demoPage.run = (function (page) {
   const controls = document.getElementById('controls');
   const status = document.getElementById('status');
   const runAgain = document.getElementById('run-again');
+  const copyLink = document.getElementById('copy-link');
+  const share = document.getElementById('share');
   const runLink = document.getElementById('run-link');
+  const recorderBox = document.getElementById('recorder-box');
   const recorderLine = document.getElementById('recorder');
   const notice = document.getElementById('notice');
+  const screenText = document.getElementById('screen-text');
 
-  const address = new URLSearchParams(location.search);
-  const parameters = [address.get('clock'), address.get('passes'), address.get('keys')];
+  const names = ['clock', 'passes', 'keys', 'run'];
+  const fragment = new URLSearchParams(location.hash.slice(1));
+  const address = names.some((n) => fragment.has(n)) ? fragment : new URLSearchParams(location.search);
+  const parameters = names.map((n) => address.get(n));
+  // A new fragment typed into the address bar loads no page; it is a new run.
+  window.addEventListener('hashchange', () => location.reload());
 
   let state = 'loading';
   let screenMode = 'text';
@@ -38,20 +50,30 @@ demoPage.run = (function (page) {
     page.input.showControls();
   }
 
+  // The text screen's lines, or in graphics mode a line about the picture.
+  function setText(lines) {
+    screenText.textContent =
+      lines || (screenMode === 'graphics' ? 'The demo runs: a sprite over a band of stripes, particles falling behind it.' : '');
+  }
+
+  let statusLine = '';
   function setState(next, detail) {
     state = next;
     body.dataset.state = next;
     const over = next === 'ended' || next === 'failed' || next === 'held';
-    if (next === 'failed') status.textContent = 'The demo stopped: ' + detail;
-    else if (next === 'held') status.textContent = `stopped after ${detail} ${detail === '1' ? 'pass' : 'passes'} — Run again`;
-    else status.textContent = '';
+    if (next === 'failed') statusLine = 'The demo stopped: ' + detail;
+    else if (next === 'held') statusLine = `stopped after ${detail} ${detail === '1' ? 'pass' : 'passes'} — Run again`;
+    else if (next === 'ended') statusLine = 'The demo ended.';
+    else statusLine = '';
+    status.textContent = statusLine;
     if (next === 'running') {
-      runLink.hidden = true;
-      recorderLine.hidden = true;
+      for (const e of [runLink, copyLink, share, recorderBox]) e.hidden = true;
+      screenText.textContent = '';
     }
     controls.hidden = !over;
     page.input.showControls();
-    if (over) runAgain.focus();
+    // Keyboards find Run again focused; a touch screen shows no focus ring.
+    if (over && !page.input.touch) runAgain.focus();
   }
 
   // Lines about the address's values; empty for none.
@@ -61,44 +83,94 @@ demoPage.run = (function (page) {
     page.screen.layout();
   }
 
-  // The address that replays the run: the clock the program read, the keys
-  // that reached it with their passes, and the passes it showed.
-  function offerLink(clock, script, passes) {
-    const values = new URLSearchParams();
-    if (clock >= 0) values.set('clock', String(clock));
-    values.set('keys', script);
-    values.set('passes', String(passes));
+  // The address that replays the run, in its fragment: run, the compact form
+  // of the clock the program read, the keys that reached it with their
+  // passes, and the passes it showed. The recorder's line has them in words.
+  function offerLink(clock, script, passes, run) {
     const link = new URL(location.pathname, location.href);
-    link.search = values.toString();
+    link.hash = 'run=' + run;
     runLink.href = link.href;
     runLink.hidden = false;
+    copyLink.hidden = false;
+    share.hidden = typeof navigator.share !== 'function';
     const quoted = "'" + script.replace(/'/g, "'\\''") + "'";
     const letter = demoName.slice(-1);
     recorderLine.textContent =
       `demo_record ${letter}` + (clock >= 0 ? ` --clock ${clock}` : '') + ` --keys ${quoted} --passes ${passes}`;
-    recorderLine.hidden = false;
+    recorderBox.hidden = false;
   }
 
-  // A held program is still inside run_demo: Run again asks it to leave,
-  // and the next run starts once it has.
-  let leaveHold = false;
+  function copied(ok) {
+    status.textContent = statusLine + (ok ? ' The link is copied.' : ' The link could not be copied; it is below.');
+  }
+  copyLink.addEventListener('click', () => {
+    const href = runLink.href;
+    if (navigator.clipboard && navigator.clipboard.writeText)
+      navigator.clipboard.writeText(href).then(() => copied(true), () => copied(false));
+    else copied(false);
+  });
+  share.addEventListener('click', () => {
+    navigator.share({ title: demoName, url: runLink.href }).catch(() => {});
+  });
+
+  // The values, in the program's memory once for every run: bytes and their
+  // count, so a NUL in a value is seen (and refused) rather than ending it.
+  let values = null;
+  function valuesInMemory() {
+    if (values) return values;
+    const encoder = new TextEncoder();
+    values = [];
+    for (const value of parameters) {
+      if (value === null) {
+        values.push(0, 0);
+        continue;
+      }
+      const bytes = encoder.encode(value);
+      const at = Module._malloc(bytes.length + 1);
+      Module.HEAPU8.set(bytes, at);
+      values.push(at, bytes.length);
+    }
+    return values;
+  }
+
+  // One run at a time: a run in progress is a promise not yet settled, and
+  // Run again, however often it is pressed, asks once for the next run. A
+  // held program is still inside run_demo: Run again asks it to leave, and
+  // the next run starts once it has.
+  let inProgress = false;
+  let again = false;
   function run() {
+    if (inProgress) return;
+    inProgress = true;
     controls.hidden = true;
-    Promise.resolve(Module.ccall('run_demo', null, ['string', 'string', 'string'], parameters, { async: true }))
+    const types = Array(8).fill('number');
+    let started;
+    try {
+      started = Promise.resolve(Module.ccall('run_demo', null, types, valuesInMemory(), { async: true }));
+    } catch (error) {
+      started = Promise.reject(error);
+    }
+    started
       .then(() => {
-        if (!leaveHold) return;
-        leaveHold = false;
+        inProgress = false;
+        if (!again) return;
+        again = false;
         run();
       })
-      .catch((error) => setState('failed', String(error)));
+      .catch((error) => {
+        inProgress = false;
+        again = false;
+        setState('failed', String(error));
+      });
   }
   runAgain.addEventListener('click', () => {
-    runAgain.blur();
+    if (again || (state !== 'held' && state !== 'ended')) return;
+    again = true;
+    controls.hidden = true;
     if (state === 'held') {
-      leaveHold = true;
-      controls.hidden = true;
       page.input.wake();
-    } else {
+    } else if (!inProgress) {
+      again = false;
       run();
     }
   });
@@ -112,9 +184,10 @@ demoPage.run = (function (page) {
     },
     setState,
     setScreen,
+    setText,
     say,
     offerLink,
     start: run,
-    leavingHold: () => leaveHold,
+    leavingHold: () => again && state === 'held',
   };
 })(demoPage);

@@ -65,13 +65,25 @@ demoPage.screen = (function (page) {
   cursor.id = 'cursor';
   cursor.alt = '';
   cursor.style.cssText = 'position: fixed; pointer-events: none; visibility: hidden;';
-  document.body.appendChild(cursor);
+  document.querySelector('main').appendChild(cursor);
   let cursorAt = null;
-  function setCursorCell(pixels, x, y, w, h, halfPeriodMs) {
+  // Asked for less motion, the cursor stays lit.
+  const lessMotion = matchMedia('(prefers-reduced-motion: reduce)');
+  let cursorCell = null;
+  function makeCursorPicture() {
+    const { pixels, w, h, halfPeriodMs } = cursorCell;
     const previous = cursor.src;
-    const png = page.blinkingPicture(pixels, w, h, halfPeriodMs);
+    const png = page.blinkingPicture(pixels, w, h, halfPeriodMs, lessMotion.matches);
     cursor.src = URL.createObjectURL(new Blob([png], { type: 'image/png' }));
     if (previous) URL.revokeObjectURL(previous);
+  }
+  lessMotion.addEventListener('change', () => {
+    if (cursorCell) makeCursorPicture();
+  });
+  function setCursorCell(pixels, x, y, w, h, halfPeriodMs) {
+    // The program's memory may move; the cell is kept for a picture made again.
+    cursorCell = { pixels: pixels.slice(), w, h, halfPeriodMs };
+    makeCursorPicture();
     cursorAt = { x, y, w, h };
     placeCursor();
   }
@@ -121,9 +133,16 @@ demoPage.screen = (function (page) {
   window.addEventListener('resize', layout);
 
   function toggleFullscreen() {
-    if (document.fullscreenElement) document.exitFullscreen();
-    else if (document.documentElement.requestFullscreen) document.documentElement.requestFullscreen();
+    const asked = document.fullscreenElement
+      ? document.exitFullscreen()
+      : document.documentElement.requestFullscreen && document.documentElement.requestFullscreen();
+    if (asked && asked.catch) asked.catch(() => {});
   }
+  const fullscreenButton = document.getElementById('fullscreen');
+  fullscreenButton.addEventListener('click', toggleFullscreen);
+  document.addEventListener('fullscreenchange', () =>
+    fullscreenButton.setAttribute('aria-pressed', String(Boolean(document.fullscreenElement))),
+  );
 
   return {
     show,

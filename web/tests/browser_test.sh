@@ -15,6 +15,7 @@ command -v emcmake >/dev/null 2>&1 || skip "emscripten is not installed"
 command -v node >/dev/null 2>&1 || skip "node is not installed"
 chromium=$(command -v chromium) || skip "chromium is not installed"
 [ -f "$web/node_modules/playwright-core/package.json" ] || skip "playwright-core is not installed in web/node_modules"
+[ -f "$web/node_modules/axe-core/package.json" ] || skip "axe-core is not installed in web/node_modules"
 
 # Chromium and Playwright write into HOME and the caches; none of it is kept.
 scratch=$(mktemp -d)

@@ -144,7 +144,10 @@ describe('the page', () => {
       await stateIs(page, 'held', 30000);
       assert.equal(await page.locator('#status').textContent(), said);
       const link = new URL(await page.getByRole('link', { name: 'Link to this run' }).getAttribute('href'));
-      assert.deepEqual([...link.searchParams], [['clock', '2000'], ['keys', 'space'], ['passes', String(passes)]]);
+      assert.equal(link.search, '', 'the link sends its run to the server');
+      assert.match(link.hash, /^#run=[A-Za-z0-9_-]+$/);
+      assert.equal(await page.locator('#recorder').textContent(),
+                   `demo_record b --clock 2000 --keys 'space' --passes ${passes}`);
       const colours = await canvasColours(page);
       if (passes === 0) assert.ok(colours.every((c) => c === 0), 'after 0 passes the shown page is the blank one');
       else assert.equal(differences(colours, recordPass('b', 2000, 'space', passes)).length, 0, 'not the recorder\'s');
@@ -203,15 +206,18 @@ describe('the page', () => {
       const recorderLine = await page.locator('#recorder').textContent();
       await close(opened);
 
+      const [, clock, script, passesText] =
+        recorderLine.match(new RegExp(`^demo_record ${demo.letter} --clock ([0-9]+) --keys '([^']*)' --passes ([0-9]+)$`)) ?? [];
+      const passes = Number(passesText);
+      assert.match(script ?? '', new RegExp(`^space 0:${ahead}( [0-9]+:[0-9])+ [0-9]+:esc$`), `the line ${recorderLine}`);
+      // The run is in the fragment: the server sees the page's path only.
       const link = new URL(href);
-      const clock = link.searchParams.get('clock');
-      const script = link.searchParams.get('keys');
-      const passes = Number(link.searchParams.get('passes'));
-      assert.match(clock, /^[0-9]+$/);
-      assert.match(script, new RegExp(`^space 0:${ahead}( [0-9]+:[0-9])+ [0-9]+:esc$`), `the script ${script}`);
-      assert.equal(recorderLine, `demo_record ${demo.letter} --clock ${clock} --keys '${script}' --passes ${passes}`);
+      assert.equal(link.search, '');
+      assert.match(link.hash, /^#run=[A-Za-z0-9_-]+$/);
 
       const replay = await open();
+      const asked = [];
+      replay.page.on('request', (request) => asked.push(request.url()));
       await replay.page.goto(href);
       await stateIs(replay.page, 'held', 60000);
       const replayed = await canvasColours(replay.page);
@@ -219,6 +225,7 @@ describe('the page', () => {
       assert.equal(found.length, 0, `the replay differs in ${found.length} pixels, the first at ${found[0]}`);
       assert.equal(await replay.page.getByRole('link', { name: 'Link to this run' }).getAttribute('href'), href,
                    'the replay links another run');
+      for (const url of asked) assert.ok(!url.includes('#') && url.length <= 200, `the page asked for ${url}`);
       await close(replay);
 
       const recorded = differences(recordPass(demo.letter, clock, script, passes), last);
@@ -268,10 +275,9 @@ describe('the page', () => {
       assert.ok(await page.getByText('Tap the screen or Start').isVisible(), 'no touch hint');
       await screenshot(page, `${shot}-title`);
 
-      // A double tap and a pinch do not zoom; a tap is the Space bar.
+      // A double tap does not zoom; a tap is the Space bar.
       const cdp = await page.context().newCDPSession(page);
       const centre = { x: titleScreen.x + titleScreen.width / 2, y: titleScreen.y + titleScreen.height / 2 };
-      await cdp.send('Input.synthesizePinchGesture', { ...centre, scaleFactor: 3, gestureSourceType: 'touch' });
       await page.touchscreen.tap(centre.x, centre.y);
       await page.touchscreen.tap(centre.x, centre.y);
       await waitForScreen(page, (c) => bandShown(c, demo.stripes), 'the band');
@@ -308,8 +314,35 @@ describe('the page', () => {
     });
   }
 
+  // A page listens for gamepads (which has Chromium poll the devices) only
+  // once it is used, or from the start where a gamepad was seen before.
+  test('a page listens for gamepads once used, or where one was seen before', async () => {
+    const watch = () => {
+      window.gamepadListeners = 0;
+      const add = EventTarget.prototype.addEventListener;
+      EventTarget.prototype.addEventListener = function (type, ...rest) {
+        if (type === 'gamepadconnected' || type === 'gamepaddisconnected') ++window.gamepadListeners;
+        return add.call(this, type, ...rest);
+      };
+    };
+    const opened = await open({}, watch);
+    const { page } = opened;
+    await goto(opened, 'demo_b');
+    await page.waitForTimeout(300);
+    assert.equal(await page.evaluate(() => window.gamepadListeners), 0, 'a fresh page listens for gamepads');
+    await page.keyboard.press('Space');
+    assert.equal(await page.evaluate(() => window.gamepadListeners), 1, 'a used page does not listen for gamepads');
+    await page.evaluate(() => window.dispatchEvent(new Event('gamepadconnected')));
+    await page.reload();
+    await stateIs(page, 'running');
+    assert.equal(await page.evaluate(() => window.gamepadListeners), 1, 'the gamepad seen before is not listened for');
+    await close(opened);
+  });
+
   test('a gamepad starts, steers with d-pad and stick, and ends the demo', async () => {
     const opened = await open({}, () => {
+      // A gamepad was seen here before, so the page listens from the start.
+      localStorage.setItem('demo-page-gamepad-seen', '1');
       const buttons = Array.from({ length: 17 }, () => ({ pressed: false, touched: false, value: 0 }));
       window.testPad = { index: 0, id: 'scripted', connected: true, mapping: 'standard', axes: [0, 0, 0, 0], buttons };
       navigator.getGamepads = () => [window.testPad, null, null, null];

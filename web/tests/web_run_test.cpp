@@ -2,7 +2,9 @@
 // checked against what demo_record makes of the same values.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "display/display.h"
@@ -23,51 +25,51 @@ struct parameter_case {
 
 const parameter_case parameter_cases[] = {
     {"none", {}, false, false, false, {}},
-    {"all good", {"1573039", "0", "space 3:6"}, true, true, true, {}},
+    {"all good", {"1573039", "0", "space 3:6", {}}, true, true, true, {}},
     {"clock not a number",
-     {"abc", nullptr, nullptr},
+     {"abc", nullptr, nullptr, {}},
      false,
      false,
      false,
      {"clock takes a tick count from 0 to 1573039, not \"abc\": the demo runs on the real clock"}},
     {"clock negative",
-     {"-5", nullptr, nullptr},
+     {"-5", nullptr, nullptr, {}},
      false,
      false,
      false,
      {"clock takes a tick count from 0 to 1573039, not \"-5\": the demo runs on the real clock"}},
     {"clock one past the day",
-     {"1573040", nullptr, nullptr},
+     {"1573040", nullptr, nullptr, {}},
      false,
      false,
      false,
      {"clock takes a tick count from 0 to 1573039, not \"1573040\": the demo runs on the real clock"}},
     {"clock empty",
-     {"", nullptr, nullptr},
+     {"", nullptr, nullptr, {}},
      false,
      false,
      false,
      {"clock takes a tick count from 0 to 1573039, not \"\": the demo runs on the real clock"}},
     {"passes negative",
-     {"1000", "-1", nullptr},
+     {"1000", "-1", nullptr, {}},
      true,
      false,
      false,
      {"passes takes a whole number from 0 to 100000000, not \"-1\": the demo runs without stopping"}},
     {"passes too many",
-     {nullptr, "100000001", nullptr},
+     {nullptr, "100000001", nullptr, {}},
      false,
      false,
      false,
      {"passes takes a whole number from 0 to 100000000, not \"100000001\": the demo runs without stopping"}},
     {"keys unknown, control byte quoted",
-     {nullptr, nullptr, "space 3:\x01"},
+     {nullptr, nullptr, "space 3:\x01", {}},
      false,
      false,
      false,
      {"keys: unknown key name \"\\x01\" for pass 3: the demo runs with no keys typed for it"}},
     {"both bad",
-     {"x", "y", nullptr},
+     {"x", "y", nullptr, {}},
      false,
      false,
      false,
@@ -84,6 +86,99 @@ TEST(WebPageParameters, TakenOrSaidAsTheRecorderSaysThem) {
         EXPECT_EQ(!options.keys.type_ahead.empty() || !options.keys.during_passes.empty(), c.keys_taken) << c.name;
         EXPECT_EQ(problems, c.problems) << c.name;
     }
+}
+
+// A NUL is part of the value, refused as the recorder refuses a control
+// byte, and a long bad value is said once, cut, with its length.
+TEST(WebPageParameters, ControlBytesAreRefusedAndLongValuesCut) {
+    std::vector<std::string> problems;
+    const std::string nul_clock("1000\0"
+                                "5",
+                                6);
+    web_options options = read_page_parameters({{nul_clock.data(), nul_clock.size()}, {}, {}, {}}, problems);
+    EXPECT_FALSE(options.start_ticks);
+    EXPECT_EQ(problems, std::vector<std::string>{"clock takes a tick count from 0 to 1573039, not \"1000\\x005\": "
+                                                 "the demo runs on the real clock"});
+
+    const std::string nul_keys("space\0", 6);
+    problems.clear();
+    options = read_page_parameters({{}, {}, {nul_keys.data(), nul_keys.size()}, {}}, problems);
+    ASSERT_EQ(problems.size(), 1u);
+    EXPECT_NE(problems[0].find("\\x00"), std::string::npos) << problems[0];
+
+    for (const std::string& bad : {std::string(20000, 'q'), "space 1:" + std::string(20000, 'q'),
+                                   std::string(20000, '9') + ":6", "space " + std::string(20000, '\x01')}) {
+        problems.clear();
+        options = read_page_parameters({bad.c_str(), bad.c_str(), bad.c_str(), {}}, problems);
+        ASSERT_EQ(problems.size(), 3u);
+        for (const std::string& line : problems) {
+            EXPECT_LT(line.size(), 400u) << line.substr(0, 400);
+            EXPECT_NE(line.find(" bytes)"), std::string::npos) << line;
+            EXPECT_EQ(line.find("\n"), std::string::npos) << line;
+        }
+    }
+    EXPECT_TRUE(options.keys.type_ahead.empty() && options.keys.during_passes.empty());
+}
+
+// A script as long as the recorder reads is taken; past that, one line.
+TEST(WebPageParameters, KeysUpToTheRecordersLimit) {
+    std::string script = "space";
+    while (script.size() < 150 * 1024)
+        script += " 12345:6";
+    std::vector<std::string> problems;
+    web_options options = read_page_parameters({{}, {}, script.c_str(), {}}, problems);
+    EXPECT_TRUE(problems.empty());
+    EXPECT_GT(options.keys.during_passes.size(), 18000u);
+
+    const std::string too_long(longest_page_script + 1, ' ');
+    options = read_page_parameters({{}, {}, too_long.c_str(), {}}, problems);
+    ASSERT_EQ(problems.size(), 1u);
+    EXPECT_EQ(problems[0], "keys: the script runs past 64 MiB (67108865 bytes); that is no key script: the demo "
+                           "runs with no keys typed for it");
+}
+
+// The link's compact run reads back as the run, whatever its keys; anything
+// else is refused and said.
+TEST(WebRunLink, CompactRunReadsBackExactly) {
+    key_script keys;
+    keys.type_ahead = {" ", "x"};
+    keys.during_passes = {{0, "6"},        {0, "6"},  {3, std::string{'\0', 0x48}},  {17, "\x1b"},
+                          {17, "\r"},      {40, "q"}, {41, std::string{'\0', 0x3b}}, {41, std::string(1, '\0')},
+                          {100000000, "9"}};
+    for (const auto& [clock, passes] : {std::pair{1573039, 100000000}, std::pair{-1, -1}, std::pair{0, 0}}) {
+        const std::string text = encode_run(clock, passes, keys);
+        EXPECT_EQ(text.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_"),
+                  std::string::npos);
+        web_options options;
+        ASSERT_TRUE(decode_run(text, options)) << text;
+        EXPECT_EQ(options.start_ticks, clock < 0 ? std::nullopt : std::optional<int>(clock));
+        EXPECT_EQ(options.hold_at_wait, passes < 0 ? std::nullopt : std::optional<int>(passes));
+        EXPECT_EQ(format_key_script(options.keys), format_key_script(keys));
+
+        std::vector<std::string> problems;
+        options = read_page_parameters({"1", "2", "3", text.c_str()}, problems);
+        EXPECT_TRUE(problems.empty());
+        EXPECT_EQ(format_key_script(options.keys), format_key_script(keys));
+    }
+    for (const char* bad : {"", "A", "Ag", "AgAB=", "AgABAQ", "AQEBAQ~", "AYGBgIAQAA", "AQEBAPA"}) {
+        web_options options;
+        EXPECT_FALSE(decode_run(bad, options)) << bad;
+    }
+    std::vector<std::string> problems;
+    read_page_parameters({{}, {}, {}, "AQ=="}, problems);
+    EXPECT_EQ(problems, std::vector<std::string>{"run takes a run as the page's links write it, not \"AQ==\": the "
+                                                 "demo runs on the real clock with no keys typed for it"});
+}
+
+// Steady steering, a key held and repeating, costs at most 20 characters a
+// second of the link: 18.2 passes and 10.9 keys a second.
+TEST(WebRunLink, SteeringIsCompact) {
+    key_script keys;
+    keys.type_ahead = {" "};
+    for (int i = 0; i < 1090; ++i)
+        keys.during_passes.push_back({i * 182 / 109, i % 300 < 150 ? "6" : "8"});
+    const std::string text = encode_run(123456, 1820, keys);
+    EXPECT_LE(text.size(), 20u * 100) << text.size();
 }
 
 // The recorder's own words for the same values, so the page and the tool
