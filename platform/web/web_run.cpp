@@ -146,14 +146,14 @@ std::string encode_run(int clock, int passes, const key_script& keys) {
     put_number(bytes, static_cast<std::uint64_t>(clock + 1));
     put_number(bytes, static_cast<std::uint64_t>(passes + 1));
     put_number(bytes, keys.type_ahead.size());
-    for (const std::string& key : keys.type_ahead)
+    for (const key_text& key : keys.type_ahead)
         put_number(bytes, key_code(key));
     int pass = 0;
     for (const scripted_key& key : keys.during_passes) {
         const int step = key.pass - pass;
         pass = key.pass;
         std::size_t common = 0;
-        while (common < common_keys.size() && common_keys[common] != key.key)
+        while (common < common_keys.size() && common_keys[common] != key.key.view())
             ++common;
         if (step < 15 && common < common_keys.size()) {
             bytes += static_cast<char>(step << 4 | common);
