@@ -7,17 +7,12 @@ namespace {
 
 constexpr int max_passes = max_script_pass;
 
-// Values longer than this are said by their first characters and their length.
-constexpr std::size_t longest_said_value = 60;
-constexpr std::size_t said_prefix = 40;
 // A problem line longer than this names its value again, cut.
 constexpr std::size_t longest_problem = 200;
 
+// A value as the recorder quotes it: cut to a readable length, with its size.
 std::string quoted_value(std::string_view text) {
-    if (text.size() <= longest_said_value) return quoted_for_message(text);
-    std::string quoted = quoted_for_message(text.substr(0, said_prefix));
-    quoted.insert(quoted.size() - 1, "\u2026");
-    return quoted + " (" + std::to_string(text.size()) + " bytes)";
+    return quoted_for_message(text);
 }
 
 bool is_separator(char c) {

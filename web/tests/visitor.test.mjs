@@ -174,12 +174,12 @@ describe('around a run', () => {
 
   const badValues = [
     // A 20 KB bad value: named once, cut.
-    ['#keys=' + 'q'.repeat(20000), /^keys: unknown key name in key item "q{40}…" \(20000 bytes\): the demo runs with no keys/],
-    ['#clock=' + '7'.repeat(20000), /^clock takes a tick count from 0 to 1573039, not "7{40}…" \(20000 bytes\): the demo runs/],
+    ['#keys=' + 'q'.repeat(20000), /^keys: unknown key name "q{60}\.\.\." \(20000 bytes\): the demo runs with no keys/],
+    ['#clock=' + '7'.repeat(20000), /^clock takes a tick count from 0 to 1573039, not "7{60}\.\.\." \(20000 bytes\): the demo runs/],
     // A NUL or another control byte is part of the value, and refused.
     ['?clock=1000%00', /^clock takes a tick count from 0 to 1573039, not "1000\\x00": the demo runs on the real clock$/],
     ['#passes=5%007', /^passes takes a whole number from 0 to 100000000, not "5\\x007": the demo runs without stopping$/],
-    ['#keys=space%00', /^keys: unknown key name "space\\x00" in key item "space\\x00": the demo runs/],
+    ['#keys=space%00', /^keys: unknown key name "space\\x00": the demo runs/],
     ['#run=AQ%01', /^run takes a run as the page's links write it, not "AQ\\x01": the demo runs/],
   ];
   test('bad values are said once, short, and control bytes are refused', async () => {
