@@ -89,8 +89,8 @@ expect_clean_end() {
     wait "$demo_pid"
     local status=$?
     demo_pid=
-    [ "$status" -eq 0 ] || fail "$name exited with status $status after $what"
-    [ ! -s "$work/demo.err" ] || fail "$name wrote to standard error after $what"
+    [ "$status" -eq 0 ] || fail "$name exited with status $status after $what: $(head -c 500 "$work/demo.err")"
+    [ ! -s "$work/demo.err" ] || fail "$name wrote to standard error after $what: $(head -c 500 "$work/demo.err")"
 }
 
 rss_kb() { awk '/^VmRSS:/ { print $2 }' "/proc/$demo_pid/status"; }
