@@ -2,7 +2,10 @@
 # The installed tree and the Debian package: the files land where programs,
 # manual pages and desktop entries go, and the installed demo_record runs.
 set -u
-build=${1:?usage: install_test.sh BUILD_DIR}
+build=${1:?usage: install_test.sh BUILD_DIR [HARDENED]}
+# A sanitizer build turns the hardening flags off; only a hardened build is
+# held to lintian's hardening tags.
+hardened=${2:-1}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 failures=0
@@ -54,7 +57,11 @@ if command -v dpkg-deb >/dev/null && command -v cpack >/dev/null; then
       echo "lintian: $(grep -c '^[EW]:' "$work/lintian") errors and warnings"
       cat "$work/lintian"
       grep -q '^E:' "$work/lintian" && fail "lintian reports errors"
-      grep -q 'hardening-' "$work/lintian" && fail "lintian finds a program built without Debian's hardening flags"
+      if [ "$hardened" = 1 ]; then
+        grep -q 'hardening-' "$work/lintian" && fail "lintian finds a program built without Debian's hardening flags"
+      else
+        echo "SKIP: the hardening tags (this build has the hardening flags off)"
+      fi
     else
       echo "SKIP: lintian is not installed"
     fi
