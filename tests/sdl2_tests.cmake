@@ -73,7 +73,7 @@ foreach(scale 1 2)
   foreach(program demo_a demo_b demo_record window_picture_probe)
     add_test(NAME wayland_${program}_scale${scale}
       COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/wayland_test.sh ${scale} $<TARGET_FILE:${program}>)
-    set_tests_properties(wayland_${program}_scale${scale} PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 120)
+    set_tests_properties(wayland_${program}_scale${scale} PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 120 RUN_SERIAL TRUE)
   endforeach()
 endforeach()
 # demo_record --window keeps what was played when its X server goes.
@@ -81,7 +81,7 @@ add_test(NAME demo_record_display_lost
   COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/record_display_lost_test.sh $<TARGET_FILE:demo_record>)
 set_tests_properties(demo_record_display_lost PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 60)
 add_test(NAME wayland_display_lost COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/wayland_test.sh 1 $<TARGET_FILE:demo_a> lost)
-set_tests_properties(wayland_display_lost PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 60)
+set_tests_properties(wayland_display_lost PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 60 RUN_SERIAL TRUE)
 
 # The window's keyboard over the common layouts' xkbcommon keymaps.
 find_package(PkgConfig QUIET)
