@@ -54,7 +54,10 @@ if command -v dpkg-deb >/dev/null && command -v cpack >/dev/null; then
       echo "lintian: $(grep -c '^[EW]:' "$work/lintian") errors and warnings"
       cat "$work/lintian"
       grep -q '^E:' "$work/lintian" && fail "lintian reports errors"
-      grep -q 'hardening-' "$work/lintian" && fail "lintian finds a program built without Debian's hardening flags"
+      # The sanitizer build leaves the hardening flags out (HARDENING=OFF).
+      if grep -q '^HARDENING:BOOL=ON' "$build/CMakeCache.txt"; then
+        grep -q 'hardening-' "$work/lintian" && fail "lintian finds a program built without Debian's hardening flags"
+      fi
     else
       echo "SKIP: lintian is not installed"
     fi
