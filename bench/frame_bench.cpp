@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <numbers>
@@ -568,7 +569,8 @@ void BM_record(benchmark::State& state, const char* what, int passes) {
         state.SetIterationTime(seconds);
     }
     state.counters["passes_per_second"] = passes / seconds;
-    std::system(("rm -rf " + dir).c_str());
+    std::error_code ignored;
+    std::filesystem::remove_all(dir, ignored);
 }
 
 // The summary: each row's time (the median of its repetitions where it has

@@ -48,6 +48,12 @@ if ! until_true 100 weston_ready; then
 fi
 xvfb_pid="$weston_pid $xvfb_pid" # cleaned up in that order
 export WAYLAND_DISPLAY=wayland-test SDL_VIDEODRIVER=wayland
+# The Wayland stack keeps allocations to the process's end (Mesa's drivers,
+# loaded and unloaded again by EGL, libdecor's plugin, fontconfig), most in
+# modules already gone that no suppression can name; the same backend's own
+# leaks are looked for in the X window tests. Without leak stacks to keep,
+# the quick unwinding saves a sanitized build most of Mesa's start-up.
+export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0:fast_unwind_on_malloc=1"
 unset SDL_VIDEO_WAYLAND_PREFER_LIBDECOR SDL_FRAMEBUFFER_ACCELERATION SDL_RENDER_DRIVER
 echo "weston on $DISPLAY at scale $scale"
 
@@ -112,7 +118,6 @@ echo "stripe band: $(colour_pixels "$work/band.ppm" "$band_colour") pixels of $b
 
 # With a third argument, "lost": weston killed under the running program.
 if [ "${3:-}" = lost ]; then
-    export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" # see display_lost_test.sh
     kill -KILL "$weston_pid"
     { wait "$weston_pid"; } 2>/dev/null
     until_true 50 demo_ended || fail "$name still running 5 s after weston went"

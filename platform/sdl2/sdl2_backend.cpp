@@ -136,8 +136,11 @@ extern "C" void note_hangup(int) {
 // notes the loss and returns: Xlib then fails every later call on the
 // display at once, and nothing is thrown or jumped through Xlib's or SDL's
 // frames, which hold Xlib's lock and were not built for unwinding.
-extern "C" void note_display_lost(Display*, void* gone) {
-    *static_cast<bool*>(gone) = true;
+// The flag is the process's, not a backend's: Xlib keeps the handler for as
+// long as the display is open, and a lost display is never closed.
+bool x_connection_lost = false;
+extern "C" void note_display_lost(Display*, void*) {
+    x_connection_lost = true;
 }
 // Xlib's own handler, called before the exit handler, prints its message and
 // exits itself; this one leaves the saying to the program.
@@ -331,8 +334,10 @@ void sdl2_backend::watch_display() {
     if (SDL_GetWindowWMInfo(window_, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11) return;
     display_name_.clear();
     append_printable(display_name_, DisplayString(info.info.x11.display));
+    x_connection_lost = false;
+    x_watched_ = true;
     XSetIOErrorHandler(quiet_io_error);
-    XSetIOErrorExitHandler(info.info.x11.display, note_display_lost, &display_gone_);
+    XSetIOErrorExitHandler(info.info.x11.display, note_display_lost, nullptr);
 #endif
 }
 
@@ -352,7 +357,10 @@ bool sdl2_backend::wayland_connection_broken() {
 #endif
 }
 
-void sdl2_backend::check_display() const {
+void sdl2_backend::check_display() {
+#if defined(SDL_VIDEO_DRIVER_X11) && defined(WITH_XLIB_EXIT_HANDLER)
+    if (x_watched_ && x_connection_lost) display_gone_ = true;
+#endif
     if (display_gone_) throw display_lost("lost the connection to the display " + display_name_);
 }
 

@@ -62,7 +62,7 @@ class sdl2_backend : public backend {
     // (watch_display) rather than ending the process; the backend's own
     // code then throws display_lost.
     void watch_display();
-    void check_display() const;
+    void check_display();
     // Whether a quit event came from a Wayland compositor gone away.
     bool wayland_connection_broken();
     void toggle_fullscreen();
@@ -76,6 +76,7 @@ class sdl2_backend : public backend {
     bool hangup_handled_ = false; // SIGHUP's handler is ours
     SDL_Window* window_ = nullptr;
     bool display_gone_ = false;
+    bool x_watched_ = false; // the X connection's loss is noted (watch_display)
     std::string display_name_;
     std::unique_ptr<sdl2_presenter> presenter_;
     // Only where the window has no surface of its own.
