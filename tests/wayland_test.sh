@@ -17,10 +17,6 @@ program=${2:?usage: wayland_test.sh SCALE PROGRAM}
 demo=$program
 tools="weston import convert"
 source "$(dirname "$0")/window_lib.sh"
-# SDL's Wayland driver loads the compositor's client libraries itself and
-# unloads them at exit, so LeakSanitizer can neither name nor suppress what
-# they keep; the X11 window tests check the program's own memory.
-export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
 
 # Weston's output in points; its X window, and so the pictures, is SCALE
 # times as large.
