@@ -113,7 +113,7 @@ band_shown() { shoot_root "$work/band.ppm" && [ "$(colour_pixels "$work/band.ppm
 # (on a loaded machine the title shows in parts): it is typed again.
 for try in 1 2 3 4; do
     keys space
-    until_true 30 band_shown && break
+    until_true 60 band_shown && break
     [ "$try" -lt 4 ] || fail "no stripe band in $band_colour after Space"
 done
 echo "stripe band: $(colour_pixels "$work/band.ppm" "$band_colour") pixels of $band_colour"
