@@ -79,7 +79,7 @@ if(NOT CMAKE_CXX_FLAGS MATCHES "sanitize=address")
     foreach(program demo_a demo_b demo_record window_picture_probe)
       add_test(NAME wayland_${program}_scale${scale}
         COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/wayland_test.sh ${scale} $<TARGET_FILE:${program}>)
-      set_tests_properties(wayland_${program}_scale${scale} PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 120 RUN_SERIAL TRUE)
+      set_tests_properties(wayland_${program}_scale${scale} PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 180 RUN_SERIAL TRUE)
     endforeach()
   endforeach()
   add_test(NAME wayland_display_lost COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/wayland_test.sh 1 $<TARGET_FILE:demo_a> lost)

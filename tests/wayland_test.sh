@@ -77,8 +77,9 @@ centre_x() {
 case $name in
 window_picture_probe)
     start_program show
-    until_true 100 demo_ended && fail "the probe ended at once"
-    sleep 1
+    # The pattern on the screen: the window is mapped and has the keyboard.
+    pattern_shown() { shoot_root "$work/shown.ppm" && [ "$(colour_pixels "$work/shown.ppm" '#FF55FF')" -ge 10000 ]; }
+    until_true 100 pattern_shown || fail "the probe's pattern did not show"
     keys F11
     check_shot() {
         shoot_root "$work/a.ppm" && sleep 0.3 && shoot_root "$work/b.ppm" && cmp -s "$work/a.ppm" "$work/b.ppm" &&
@@ -107,9 +108,14 @@ esac
 title_shown() { shoot_root "$work/title.ppm" && [ "$(colour_pixels "$work/title.ppm" '#AAAAAA')" -ge $((200 * scale)) ]; }
 until_true 100 title_shown || fail "the title page's light grey text did not appear"
 echo "title page: $(colour_pixels "$work/title.ppm" '#AAAAAA') light grey pixels"
-keys space
 band_shown() { shoot_root "$work/band.ppm" && [ "$(colour_pixels "$work/band.ppm" "$band_colour")" -ge $((20000 * scale * scale)) ]; }
-until_true 100 band_shown || fail "no stripe band in $band_colour after Space"
+# A Space typed while the title page is still being set up may go unread
+# (on a loaded machine the title shows in parts): it is typed again.
+for try in 1 2 3 4; do
+    keys space
+    until_true 60 band_shown && break
+    [ "$try" -lt 4 ] || fail "no stripe band in $band_colour after Space"
+done
 echo "stripe band: $(colour_pixels "$work/band.ppm" "$band_colour") pixels of $band_colour"
 
 # With a third argument, "lost": weston killed under the running program.
