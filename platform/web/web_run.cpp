@@ -7,42 +7,6 @@ namespace {
 
 constexpr int max_passes = max_script_pass;
 
-// A problem line longer than this names its value again, cut.
-constexpr std::size_t longest_problem = 200;
-
-// A value as the recorder quotes it: cut to a readable length, with its size.
-std::string quoted_value(std::string_view text) {
-    return quoted_for_message(text);
-}
-
-bool is_separator(char c) {
-    return c == ' ' || c == ',' || c == '\t' || c == '\n' || c == '\r';
-}
-
-// Why a script was refused, in one short line: the parser's own words when
-// they are short, else the first bad item cut to a readable length.
-std::string script_problem(std::string_view script, const std::string& error) {
-    if (error.size() <= longest_problem) return error;
-    for (std::size_t at = 0; at < script.size();) {
-        if (is_separator(script[at])) {
-            ++at;
-            continue;
-        }
-        std::size_t end = at;
-        while (end < script.size() && !is_separator(script[end]))
-            ++end;
-        const std::string_view item = script.substr(at, end - at);
-        at = end;
-        key_script one;
-        std::string item_error;
-        if (parse_key_script(item, one, item_error)) continue;
-        if (item_error.size() <= longest_problem) return item_error;
-        const bool pass_bad = item_error.rfind("bad pass number", 0) == 0;
-        return (pass_bad ? "bad pass number in key item " : "unknown key name in key item ") + quoted_value(item);
-    }
-    return error.substr(0, longest_problem);
-}
-
 // The keys a step of under 15 passes from the key before writes in one byte.
 const std::array<std::string_view, 16> common_keys = {
     "1", "2", "3", "4", "5", "6", "7", "8", "9", " ", "\x1b", {"\0H", 2}, {"\0P", 2}, {"\0K", 2}, {"\0M", 2}, "\r",
@@ -103,7 +67,7 @@ web_options read_page_parameters(const page_parameters& p, std::vector<std::stri
     if (p.run.given()) {
         if (decode_run(p.run.view(), options)) return options;
         options = {};
-        problems.push_back("run takes a run as the page's links write it, not " + quoted_value(p.run.view()) +
+        problems.push_back("run takes a run as the page's links write it, not " + quoted_for_message(p.run.view()) +
                            ": the demo runs on the real clock with no keys typed for it");
         return options;
     }
@@ -113,14 +77,14 @@ web_options read_page_parameters(const page_parameters& p, std::vector<std::stri
             options.start_ticks = static_cast<int>(number);
         else
             problems.push_back("clock takes a tick count from 0 to " + std::to_string(ticks_per_day - 1) + ", not " +
-                               quoted_value(p.clock.view()) + ": the demo runs on the real clock");
+                               quoted_for_message(p.clock.view()) + ": the demo runs on the real clock");
     }
     if (p.passes.given()) {
         if (parse_whole(p.passes.view(), 0, max_passes, number))
             options.hold_at_wait = static_cast<int>(number);
         else
             problems.push_back("passes takes a whole number from 0 to " + std::to_string(max_passes) + ", not " +
-                               quoted_value(p.passes.view()) + ": the demo runs without stopping");
+                               quoted_for_message(p.passes.view()) + ": the demo runs without stopping");
     }
     if (p.keys.given()) {
         std::string error;
@@ -129,8 +93,7 @@ web_options read_page_parameters(const page_parameters& p, std::vector<std::stri
                                " bytes); that is no key script: the demo runs with no keys typed for it");
         } else if (!parse_key_script(p.keys.view(), options.keys, error)) {
             options.keys = {};
-            problems.push_back("keys: " + script_problem(p.keys.view(), error) +
-                               ": the demo runs with no keys typed for it");
+            problems.push_back("keys: " + error + ": the demo runs with no keys typed for it");
         }
     }
     return options;
