@@ -66,7 +66,7 @@ if command -v identify >/dev/null; then
     convert "$work/small.gif" -coalesce "$work/frames/f%03d.png" 2>"$work/convert.err" ||
         fail "ImageMagick could not coalesce the 200-pass GIF: $(head -n 1 "$work/convert.err")"
     frames=$(ls "$work/frames" | wc -l)
-    [ "$frames" -eq 208 ] || fail "coalesced into $frames frames, not 208"
+    [ "$frames" -eq 216 ] || fail "coalesced into $frames frames, not 216"
     [ "$(identify -format '%w %h' "$work/frames/f100.png")" = "640 480" ] || fail "the frames are not 640 x 480"
     colours=$(identify -format '%k' "$work/frames/f100.png")
     [ "$colours" -le 16 ] || fail "a coalesced frame has $colours colours: blended"

@@ -39,13 +39,15 @@ if command -v identify >/dev/null; then
   done
 fi
 
-# The GIF, read back by an independent decoder: the title page's eight blink
-# frames, then one frame per shown page, looping, with delays that add up to
+# The GIF, read back by an independent decoder: the title page's sixteen blink
+# frames, 13 and 14 hundredths in turn as the screen blinks, then one frame per shown page, looping, with delays that add up to
 # the run's length (2.16 s of title, then ten ticks) within a hundredth a frame.
 if command -v identify >/dev/null; then
   "$record" a --clock 1000 --passes 10 --gif "$work/run.gif" >/dev/null || fail "--gif run exited $?"
   frames=$(identify -ping -format '%T\n' "$work/run.gif" | wc -l)
-  [ "$frames" -eq 18 ] || fail "the GIF has $frames frames, not 18"
+  [ "$frames" -eq 26 ] || fail "the GIF has $frames frames, not 26"
+  title=$(identify -ping -format '%T ' "$work/run.gif" | cut -d' ' -f1-16)
+  [ "$title" = "13 14 13 14 13 14 13 14 13 14 13 14 13 14 13 14" ] || fail "the title frames last $title"
   total=$(identify -ping -format '%T\n' "$work/run.gif" | awk '{ s += $1 } END { print s }')
   expected=$(awk 'BEGIN { printf "%d", 216 + 10 * 100 / 18.20648193359375 }')
   awk -v t="$total" -v e="$expected" -v n="$frames" 'BEGIN { d = t - e; if (d < 0) d = -d; exit !(d <= n) }' ||

@@ -32,11 +32,12 @@ void note_signal(int number) {
     stop_signal = number;
 }
 
-// How long a GIF shows the title page, with the cursor blinking: eight
-// frames of 27 hundredths, 2.16 s, as the GIF has always had them. The screen
-// blinks twice as fast (cursor_blink_ms).
-constexpr int title_blinks = 4;
-constexpr double cursor_blink_seconds = 0.27;
+// How long a GIF shows the title page, with the cursor blinking at the
+// screen's rate (cursor_blink_ms each way): sixteen frames, 2.16 s. GIF
+// delays are whole hundredths, so the 133 ms halves go as 13 and 14
+// alternating, which keeps the blink's period.
+constexpr int title_blinks = 8;
+constexpr double cursor_blink_seconds[2] = {0.13, 0.14};
 
 void append_number(std::string& line, const char* name, float value) {
     line += ",\"";
@@ -245,7 +246,7 @@ int record_run(record_options& options, backend* live) {
             for (int blink = 0; blink < 2 * title_blinks; ++blink) {
                 const page& title =
                     blink % 2 == 0 ? platform.first_poll_picture_with_cursor : platform.first_poll_picture;
-                if (!add_frame(title, cursor_blink_seconds)) return fail(error);
+                if (!add_frame(title, cursor_blink_seconds[blink % 2])) return fail(error);
             }
         }
         in_frame_loop = true;
