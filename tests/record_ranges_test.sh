@@ -42,7 +42,7 @@ if command -v identify >/dev/null; then
         fail "the --from 5 GIF has $(identify -ping -format '%T\n' "$work/part.gif" | wc -l) frames, not 5"
     # Its last frame, coalesced, is the whole run's last frame.
     convert "$work/whole.gif" -coalesce "$work/whole-%02d.png" && convert "$work/part.gif" -coalesce "$work/part-%02d.png"
-    [ "$(compare -metric AE "$work/whole-17.png" "$work/part-04.png" null: 2>&1)" = 0 ] ||
+    [ "$(compare -metric AE "$work/whole-25.png" "$work/part-04.png" null: 2>&1)" = 0 ] ||
         fail "the --from GIF's last frame differs from the whole run's"
 fi
 # --from past the last pass is refused; a run that Escape ends before --from

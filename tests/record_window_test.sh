@@ -98,12 +98,12 @@ xdotool key Escape
 replay_and_compare "demo_b, clock across midnight" "$work/b"
 clock=$(sed 's/.*--clock \([0-9]*\) .*/\1/' <<<"$(tail -n 1 "$work/demo.err")")
 [ "$clock" -lt 1573036 ] || fail "the clock read after midnight should have wrapped, not $clock"
-# The window run's GIF: the title page's eight blink frames, then one frame a
+# The window run's GIF: the title page's sixteen blink frames, then one frame a
 # pass, every picture different.
 if command -v identify >/dev/null; then
     frames=$(identify -ping -format '%T\n' "$work/b.gif" | wc -l)
     passes=$(sed 's/.*--passes \([0-9]*\).*/\1/' <<<"$(tail -n 1 "$work/demo.err")")
-    [ "$frames" -eq $((8 + passes)) ] || fail "the window run's GIF has $frames frames for $passes passes"
+    [ "$frames" -eq $((16 + passes)) ] || fail "the window run's GIF has $frames frames for $passes passes"
     # The pass that stood through the 0.2 s stall shows for as long.
     longest=$(identify -ping -format '%T\n' "$work/b.gif" | tail -n "$passes" | sort -n | tail -n 1)
     [ "$longest" -ge 15 ] || fail "no frame of the window run's GIF stood through the stall (longest $longest cs)"

@@ -10,10 +10,6 @@
 
 namespace {
 
-// Colours 0-15 as the screen shows them; index 16 marks pixels that stay as
-// the previous frame left them.
-constexpr int transparent_index = 16;
-constexpr int map_size = 32;
 // LZW coding is most of a GIF's cost; a few frames at once keep up with the
 // recorder without taking a shared machine's every core.
 constexpr unsigned most_workers = 4;
@@ -35,66 +31,35 @@ int append_to_bytes(GifFileType* gif, const GifByteType* bytes, int count) {
 }
 
 bool put_screen(GifFileType* gif, int width, int height) {
-    GifColorType colours[map_size] = {};
+    GifColorType colours[gif_map_size] = {};
     for (int i = 0; i < 16; ++i) {
         colours[i].Red = static_cast<GifByteType>(standard_palette[i] >> 16);
         colours[i].Green = static_cast<GifByteType>(standard_palette[i] >> 8);
         colours[i].Blue = static_cast<GifByteType>(standard_palette[i]);
     }
-    ColorMapObject* map = GifMakeMapObject(map_size, colours);
+    ColorMapObject* map = GifMakeMapObject(gif_map_size, colours);
     const bool ok = map && EGifPutScreenDesc(gif, width, height, 8, 0, map) == GIF_OK;
     GifFreeMapObject(map);
     return ok;
 }
 
-// The first gif row whose nearest page row is at least page_row.
-int first_gif_row(int page_row, int height) {
-    return (page_row * height + page_height - 1) / page_height;
-}
-
 // One frame as giflib writes it: its control block, descriptor and LZW
 // coded pixels, through a GifFileType whose output is job.bytes. Rows that
 // repeat a page row are made once and written as often as they repeat.
-void encode_frame(GifFileType* gif, gif_recorder::frame_job& job, int width, int height,
-                  std::vector<GifPixelType>& line) {
+void encode_frame(GifFileType* gif, gif_recorder::frame_job& job, int width, int height, gif_frame_pixels& pixels) {
     job.bytes.clear();
-    const int kx = width / page_width;
-    const bool unchanged = !job.first && job.right < job.left;
-    int x0 = 0, x1 = 0, y0 = 0, y1 = 0; // in GIF pixels, inclusive
-    if (!unchanged) {
-        x0 = job.left * kx;
-        x1 = job.right * kx + kx - 1;
-        y0 = first_gif_row(job.top, height);
-        y1 = first_gif_row(job.bottom + 1, height) - 1;
-    }
+    const gif_frame& frame = job.frame;
+    spread_gif_frame(frame, width, height, pixels);
     GraphicsControlBlock control{};
     control.DisposalMode = DISPOSE_DO_NOT;
-    control.DelayTime = job.delay_cs;
-    control.TransparentColor = job.first ? NO_TRANSPARENT_COLOR : transparent_index;
+    control.DelayTime = frame.delay_cs;
+    control.TransparentColor = frame.first ? NO_TRANSPARENT_COLOR : gif_transparent_index;
     GifByteType extension[4];
     EGifGCBToExtension(&control, extension);
-    const int w = x1 - x0 + 1;
     job.ok = EGifPutExtension(gif, GRAPHICS_EXT_FUNC_CODE, 4, extension) == GIF_OK &&
-             EGifPutImageDesc(gif, x0, y0, w, y1 - y0 + 1, false, nullptr) == GIF_OK;
-    line.resize(static_cast<std::size_t>(w));
-    int made_for = -1;
-    for (int y = y0; job.ok && y <= y1; ++y) {
-        const int source = y * page_height / height;
-        if (unchanged) {
-            line[0] = transparent_index;
-        } else if (source != made_for) {
-            const std::uint8_t* now = &job.picture[source * page_width];
-            const std::uint8_t* before = &job.before[source * page_width];
-            GifPixelType* out = line.data();
-            for (int x = job.left; x <= job.right; ++x) {
-                const GifPixelType p = !job.first && now[x] == before[x] ? transparent_index : now[x];
-                for (int k = 0; k < kx; ++k)
-                    *out++ = p;
-            }
-            made_for = source;
-        }
-        job.ok = EGifPutLine(gif, line.data(), w) == GIF_OK;
-    }
+             EGifPutImageDesc(gif, pixels.x, pixels.y, pixels.w, pixels.h, false, nullptr) == GIF_OK;
+    for (int y = 0; job.ok && y < pixels.h; ++y)
+        job.ok = EGifPutLine(gif, &pixels.pixels[std::size_t(y) * pixels.w], pixels.w) == GIF_OK;
 }
 
 } // namespace
@@ -134,7 +99,7 @@ void gif_recorder::work() {
     GifFileType* gif = EGifOpen(&header, append_to_bytes, &code);
     // The screen's colour map gives each frame its code size, as in the file.
     const bool ready = gif && put_screen(gif, width_, height_);
-    std::vector<GifPixelType> line;
+    gif_frame_pixels pixels;
     std::unique_lock lock(mutex_);
     for (;;) {
         frame_job* job = nullptr;
@@ -151,7 +116,7 @@ void gif_recorder::work() {
         if (ready) {
             sink = &job->bytes;
             gif->UserData = sink;
-            encode_frame(gif, *job, width_, height_, line);
+            encode_frame(gif, *job, width_, height_, pixels);
         } else {
             job->ok = false;
         }
@@ -204,15 +169,30 @@ bool gif_recorder::open(const std::string& path, std::string& error, int width, 
     return true;
 }
 
+gif_recorder::frame_job* gif_recorder::free_job(std::string& error) {
+    if (in_flight_ == jobs_.size() && !finish_oldest(error)) return nullptr;
+    return jobs_[next_job_].get();
+}
+
+void gif_recorder::queue(frame_job& job) {
+    {
+        std::lock_guard lock(mutex_);
+        job.status = frame_job::state::queued;
+        next_job_ = (next_job_ + 1) % jobs_.size();
+        ++in_flight_;
+    }
+    queued_.notify_one();
+}
+
 bool gif_recorder::add(const page& picture, double seconds, std::string& error) {
-    if (has_pending_ && picture == pending_) {
-        pending_end_ += seconds;
+    if (!framer_.finishes_frame(picture)) {
+        framer_.add(picture, seconds, nullptr);
         return true;
     }
-    if (has_pending_ && !write_pending(error)) return false;
-    pending_ = picture;
-    has_pending_ = true;
-    pending_end_ += seconds;
+    frame_job* job = free_job(error);
+    if (!job) return false;
+    framer_.add(picture, seconds, &job->frame);
+    queue(*job);
     return true;
 }
 
@@ -235,62 +215,14 @@ bool gif_recorder::finish_oldest(std::string& error) {
     return ok;
 }
 
-bool gif_recorder::write_pending(std::string& error) {
-    // Rounding the running end time, not each delay, keeps the average exact:
-    // ticks of 5.49 hundredths come out as a mix of 5 and 6.
-    const long long end_cs = std::llround(pending_end_ * 100);
-    const int delay = static_cast<int>(std::min<long long>(end_cs - written_cs_, 65535));
-    written_cs_ += delay;
-
-    if (in_flight_ == jobs_.size() && !finish_oldest(error)) return false;
-    frame_job& job = *jobs_[next_job_];
-    job.first = first_frame_;
-    job.delay_cs = delay;
-    job.picture = pending_;
-    if (first_frame_) {
-        job.left = job.top = 0;
-        job.right = page_width - 1;
-        job.bottom = page_height - 1;
-    } else {
-        // Only the rectangle that changed is written; unchanged pixels inside
-        // it are transparent, which also packs well. A change in the page is
-        // a change in every GIF pixel it becomes, so the page tells it.
-        job.before = shown_;
-        job.left = page_width, job.top = page_height, job.right = -1, job.bottom = -1;
-        for (int y = 0; y < page_height; ++y) {
-            const std::uint8_t* now = &pending_[y * page_width];
-            const std::uint8_t* before = &shown_[y * page_width];
-            if (std::memcmp(now, before, page_width) == 0) continue;
-            int l = 0, r = page_width - 1;
-            while (now[l] == before[l])
-                ++l;
-            while (now[r] == before[r])
-                --r;
-            job.left = std::min(job.left, l);
-            job.right = std::max(job.right, r);
-            job.top = std::min(job.top, y);
-            job.bottom = y;
-        }
-    }
-    {
-        std::lock_guard lock(mutex_);
-        job.status = frame_job::state::queued;
-        next_job_ = (next_job_ + 1) % jobs_.size();
-        ++in_flight_;
-    }
-    queued_.notify_one();
-    shown_ = pending_;
-    first_frame_ = false;
-    return true;
-}
-
 bool gif_recorder::close(std::string& error) {
     if (!gif_) return false;
-    if (has_pending_ && !write_pending(error)) {
+    if (frame_job* job = free_job(error); !job) {
         abandon();
         return false;
+    } else if (framer_.finish(job->frame)) {
+        queue(*job);
     }
-    has_pending_ = false;
     while (in_flight_ > 0)
         if (!finish_oldest(error)) {
             abandon();

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "display/display.h"
+#include "tools/gif_frames.h"
 #include "tools/safe_file.h"
 
 struct GifFileType;
@@ -47,18 +48,16 @@ class gif_recorder {
     // nothing from the frames around it, so several run at once on worker
     // threads and their bytes are written in order.
     struct frame_job {
-        page picture{};
-        page before{};                                // the frame shown before it (unused for the first)
-        int left = 0, top = 0, right = 0, bottom = 0; // in page pixels, inclusive
-        int delay_cs = 0;
-        bool first = false;
+        gif_frame frame;
         std::vector<std::uint8_t> bytes; // the encoded frame
         bool ok = false;
         enum class state { free, queued, running, done } status = state::free;
     };
 
   private:
-    bool write_pending(std::string& error);
+    // Hands the frame in the next free slot to the encoders.
+    frame_job* free_job(std::string& error);
+    void queue(frame_job& job);
     bool finish_oldest(std::string& error);
     void stop_workers();
     void work();
@@ -68,12 +67,7 @@ class gif_recorder {
     std::string path_;
     int width_ = gif_width;
     int height_ = gif_height;
-    page pending_{};
-    bool has_pending_ = false;
-    double pending_end_ = 0;   // when the pending picture stops showing, in seconds
-    long long written_cs_ = 0; // hundredths of a second written so far
-    page shown_{};             // the last frame handed to the encoders
-    bool first_frame_ = true;
+    gif_framer framer_;
 
     // The frames in flight, a ring in the order they are written.
     std::vector<std::unique_ptr<frame_job>> jobs_;
