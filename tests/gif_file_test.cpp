@@ -169,3 +169,100 @@ TEST(GifRecorder, EveryFrameComposesToItsPicture) {
     DGifCloseFile(file, &code);
     std::filesystem::remove(path);
 }
+
+namespace {
+
+std::vector<std::uint8_t> file_bytes(const std::string& path) {
+    std::vector<std::uint8_t> bytes;
+    if (std::FILE* f = std::fopen(path.c_str(), "rb")) {
+        for (int c; (c = std::fgetc(f)) != EOF;)
+            bytes.push_back(static_cast<std::uint8_t>(c));
+        std::fclose(f);
+    }
+    return bytes;
+}
+
+} // namespace
+
+// The coder without giflib gives giflib's bytes: pictures that fill the LZW
+// table many times over (noise, at every size), one colour (the longest
+// strings), single changed pixels (the smallest frames), and the boxes and
+// transparency of a run's frames.
+TEST(GifBytes, SameBytesAsGiflib) {
+    const std::string path = (std::filesystem::temp_directory_path() / "gif_bytes_giflib.gif").string();
+    std::uint32_t seed = 99;
+    const auto next = [&seed] { return seed = seed * 1664525u + 1013904223u; };
+    page noise{}, plain{}, dot{}, boxes{};
+    for (auto& p : noise)
+        p = std::uint8_t(next() >> 28);
+    plain.fill(9);
+    dot = plain;
+    dot[349 * page_width + 639] = 4; // the last pixel
+    boxes = noise;
+    for (int y = 40; y < 300; ++y)
+        for (int x = 100; x < 500; ++x)
+            boxes[y * page_width + x] = std::uint8_t((x / 50 + y / 30) % 16);
+    const struct {
+        const char* name;
+        std::vector<const page*> pictures;
+    } cases[] = {
+        {"noise", {&noise}},
+        {"one colour", {&plain}},
+        {"one pixel changes", {&plain, &dot, &plain, &dot}},
+        {"boxes over noise", {&noise, &boxes, &noise, &plain, &boxes}},
+    };
+    for (const auto& [w, h] : {std::pair{640, 480}, std::pair{1280, 960}, std::pair{1920, 1440}, std::pair{2560, 1920}})
+        for (const auto& c : cases) {
+            gif_recorder gif;
+            gif_bytes ours(w, h);
+            std::string error;
+            ASSERT_TRUE(gif.open(path, error, w, h)) << error;
+            for (const page* p : c.pictures) {
+                ASSERT_TRUE(gif.add(*p, 0.0549, error));
+                ours.add(*p, 0.0549);
+            }
+            ASSERT_TRUE(gif.close(error)) << error;
+            const std::vector<std::uint8_t> theirs = file_bytes(path);
+            const std::vector<std::uint8_t>& mine = ours.close();
+            ASSERT_GT(theirs.size(), 800u);
+            std::size_t at = 0;
+            while (at < std::min(theirs.size(), mine.size()) && theirs[at] == mine[at])
+                ++at;
+            EXPECT_EQ(mine.size(), theirs.size()) << c.name << " at " << w << "x" << h;
+            EXPECT_EQ(at, theirs.size()) << c.name << " at " << w << "x" << h << ": first difference at byte " << at;
+        }
+    std::filesystem::remove(path);
+}
+
+// The coder's edge cases, read back by giflib's decoder: no pixels beyond
+// one, a code size of 2, and a stream long enough to clear the table.
+TEST(GifBytes, LzwStreamsDecode) {
+    for (const std::size_t count : {std::size_t(1), std::size_t(2), std::size_t(5000), std::size_t(300000)}) {
+        std::uint32_t seed = 7;
+        std::vector<std::uint8_t> pixels(count);
+        for (auto& p : pixels)
+            p = std::uint8_t((seed = seed * 1664525u + 1013904223u) >> 30); // 0-3
+        std::vector<std::uint8_t> file = {'G', 'I', 'F', '8', '9', 'a', 1, 0, 0, 0, 0x81, 0, 0};
+        for (int i = 0; i < 4 * 3; ++i)
+            file.push_back(std::uint8_t(i * 20));
+        // The frame is count x 1, or 1000 wide for counts past 16 bits.
+        const int w = count > 65535 ? 1000 : int(count), h = int(count / w);
+        file.insert(file.end(), {0x2c, 0, 0, 0, 0, std::uint8_t(w & 0xff), std::uint8_t(w >> 8), std::uint8_t(h & 0xff),
+                                 std::uint8_t(h >> 8), 0});
+        put_gif_lzw(pixels.data(), pixels.size(), 2, file);
+        file.push_back(0x3b);
+        const std::string path = (std::filesystem::temp_directory_path() / "gif_bytes_lzw.gif").string();
+        std::FILE* f = std::fopen(path.c_str(), "wb");
+        ASSERT_NE(f, nullptr);
+        std::fwrite(file.data(), 1, file.size(), f);
+        std::fclose(f);
+        int code = 0;
+        GifFileType* gif = DGifOpenFileName(path.c_str(), &code);
+        ASSERT_NE(gif, nullptr);
+        ASSERT_EQ(DGifSlurp(gif), GIF_OK) << count;
+        ASSERT_EQ(gif->ImageCount, 1);
+        EXPECT_TRUE(std::equal(pixels.begin(), pixels.end(), gif->SavedImages[0].RasterBits)) << count;
+        DGifCloseFile(gif, &code);
+        std::filesystem::remove(path);
+    }
+}
