@@ -21,6 +21,7 @@
 #include "tools/recording_backend.h"
 #include "tools/replay_line.h"
 #include "tools/run_folder.h"
+#include "tools/run_gif.h"
 #include "tools/safe_file.h"
 #include "tools/scripted_backend.h"
 
@@ -31,13 +32,6 @@ volatile std::sig_atomic_t stop_signal = 0;
 void note_signal(int number) {
     stop_signal = number;
 }
-
-// How long a GIF shows the title page, with the cursor blinking at the
-// screen's rate (cursor_blink_ms each way): sixteen frames, 2.16 s. GIF
-// delays are whole hundredths, so the 133 ms halves go as 13 and 14
-// alternating, which keeps the blink's period.
-constexpr int title_blinks = 8;
-constexpr double cursor_blink_seconds[2] = {0.13, 0.14};
 
 void append_number(std::string& line, const char* name, float value) {
     line += ",\"";
@@ -243,10 +237,10 @@ int record_run(record_options& options, backend* live) {
                 return fail(error);
         }
         if (options.gif_path && whole_run) {
-            for (int blink = 0; blink < 2 * title_blinks; ++blink) {
+            for (int blink = 0; blink < title_gif_frames; ++blink) {
                 const page& title =
                     blink % 2 == 0 ? platform.first_poll_picture_with_cursor : platform.first_poll_picture;
-                if (!add_frame(title, cursor_blink_seconds[blink % 2])) return fail(error);
+                if (!add_frame(title, title_gif_seconds[blink % 2])) return fail(error);
             }
         }
         in_frame_loop = true;
