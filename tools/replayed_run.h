@@ -33,10 +33,15 @@ class replayed_run {
     virtual void seek(int passes) = 0;
     // The picture the recorder writes for pass `pass` (pass-N.png): the page
     // that pass drew. Runs to it; null when the run ends before.
-    const page* pass_picture(int pass);
+    const page* pass_picture(int pass) {
+        if (pass < 0) return nullptr;
+        seek(pass + 1);
+        if (passes_run() != pass + 1 || ended()) return nullptr;
+        return &screen().pages[screen().active_page];
+    }
 };
 
 // demo 'a' or 'b', from the tick count `clock`, typing keys.type_ahead before
 // the start and keys.during_passes in their passes' waits; the title page and
-// set-up have run.
-std::unique_ptr<replayed_run> replay_run(char demo, int clock, const key_script& keys);
+// set-up have run. Without keep_states it only runs forward (a GIF's run).
+std::unique_ptr<replayed_run> replay_run(char demo, int clock, const key_script& keys, bool keep_states = true);

@@ -186,6 +186,7 @@ bool web_backend::picture_stale(const display& d) const {
 
 void web_backend::present(const display& d) {
     core_presented_ = true;
+    if (waits_ < options_.quick_waits) return;
     draw(d);
 }
 
@@ -316,6 +317,9 @@ int web_backend::sleep_until_input(display& d) {
 }
 
 void web_backend::poll_events(display& d) {
+    // The visitor's keys come after the passes run quickly, and the pass
+    // before them is drawn as the run drew it.
+    if (options_.quick_waits > 0 && waits_ <= options_.quick_waits) return;
     const double start = emscripten_get_now();
     // Keys already in the buffer are read at once, not after a sleep.
     const bool waiting_loop = last_poll_empty_ && d.key_count == 0 && !core_presented_ &&
@@ -354,6 +358,11 @@ void web_backend::wait_ticks(display& d, int n) {
     const auto& scripted = options_.keys.during_passes;
     while (next_scripted_ < scripted.size() && scripted[next_scripted_].pass <= pass)
         take(d, scripted[next_scripted_++].key);
+    if (pass < options_.quick_waits) {
+        ++waits_;
+        virtual_ticks_ = (virtual_ticks_ + n) % ticks_per_day;
+        return;
+    }
     deliver_keys(d);
     if (picture_stale(d)) draw(d);
     if (options_.hold_at_wait && pass == *options_.hold_at_wait) hold(d);

@@ -1,5 +1,7 @@
 #include "platform/web/web_run.h"
 
+#include <algorithm>
+
 #include <array>
 #include <cstdint>
 
@@ -65,7 +67,23 @@ struct byte_reader {
 web_options read_page_parameters(const page_parameters& p, std::vector<std::string>& problems) {
     web_options options;
     if (p.run.given()) {
-        if (decode_run(p.run.view(), options)) return options;
+        if (decode_run(p.run.view(), options)) {
+            if (!p.from.given()) return options;
+            long long from = 0;
+            if (!options.start_ticks || !parse_whole(p.from.view(), 1, max_passes, from)) {
+                problems.push_back("from takes a pass from 1 to " + std::to_string(max_passes) +
+                                   " of a run on a fixed clock, not " + quoted_for_message(p.from.view()) +
+                                   ": the run replays from its start");
+                return options;
+            }
+            // The run's own keys up to the pass, then the visitor's; no hold.
+            auto& keys = options.keys.during_passes;
+            keys.erase(std::remove_if(keys.begin(), keys.end(), [&](const scripted_key& k) { return k.pass >= from; }),
+                       keys.end());
+            options.hold_at_wait.reset();
+            options.quick_waits = static_cast<int>(from);
+            return options;
+        }
         options = {};
         problems.push_back("run takes a run as the page's links write it, not " + quoted_for_message(p.run.view()) +
                            ": the demo runs on the real clock with no keys typed for it");

@@ -23,6 +23,10 @@ struct web_options {
     std::optional<int> hold_at_wait;
     // Typed ahead before the program starts, and during the wait of a pass.
     key_script keys;
+    // The waits before this one neither sleep nor show anything, and the
+    // page's keys wait until it: a run continued from a pass of another
+    // reaches that pass at once.
+    int quick_waits = 0;
 };
 
 // One of the address's values, with its length, so a NUL inside it is part
@@ -39,12 +43,14 @@ struct page_value {
 };
 
 // The address's clock, passes and keys values, and run: the three in the
-// link's compact form (encode_run).
+// link's compact form (encode_run). from, with run, continues the run from
+// that pass by hand: its keys before the pass, then the visitor's.
 struct page_parameters {
     page_value clock;
     page_value passes;
     page_value keys;
     page_value run;
+    page_value from;
 };
 
 // The longest key script the page takes, as long as demo_record reads from

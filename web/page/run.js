@@ -9,9 +9,11 @@
 // inside waits; passes=N holds the program after N passes of its frame loop
 // with the last one's picture shown (data-state becomes "held"); keys=SCRIPT
 // types keys as demo_record --keys does; run=… is all three in the compact
-// form the page's links use. A bad value is said on the page.
+// form the page's links use; from=N with run plays the run's first N passes
+// at once and hands the rest to the visitor. A bad value is said on the page.
 //
-// Needs, when called, demoPage.input (input.js) to show the touch controls
+// Needs, when called, demoPage.save (save.js) to offer the ended run's GIF
+// and picture, demoPage.input (input.js) to show the touch controls
 // that fit and to wake a waiting program, demoPage.screen (screen.js) to lay
 // the page out again, and the program's Module.ccall and Module._malloc to
 // start a run.
@@ -30,11 +32,12 @@ demoPage.run = (function (page) {
   const share = document.getElementById('share');
   const runLink = document.getElementById('run-link');
   const recorderBox = document.getElementById('recorder-box');
+  const saves = document.getElementById('saves');
   const recorderLine = document.getElementById('recorder');
   const notice = document.getElementById('notice');
   const screenText = document.getElementById('screen-text');
 
-  const names = ['clock', 'passes', 'keys', 'run'];
+  const names = ['clock', 'passes', 'keys', 'run', 'from'];
   const fragment = new URLSearchParams(location.hash.slice(1));
   const address = names.some((n) => fragment.has(n)) ? fragment : new URLSearchParams(location.search);
   const parameters = names.map((n) => address.get(n));
@@ -67,7 +70,8 @@ demoPage.run = (function (page) {
     else statusLine = '';
     status.textContent = statusLine;
     if (next === 'running') {
-      for (const e of [runLink, copyLink, share, recorderBox]) e.hidden = true;
+      page.scrub.runStarted();
+      for (const e of [runLink, copyLink, share, recorderBox, saves]) e.hidden = true;
       screenText.textContent = '';
     }
     controls.hidden = !over;
@@ -98,6 +102,7 @@ demoPage.run = (function (page) {
     recorderLine.textContent =
       `demo_record ${letter}` + (clock >= 0 ? ` --clock ${clock}` : '') + ` --keys ${quoted} --passes ${passes}`;
     recorderBox.hidden = false;
+    page.save.offer(run);
   }
 
   function copied(ok) {
@@ -109,9 +114,7 @@ demoPage.run = (function (page) {
       navigator.clipboard.writeText(href).then(() => copied(true), () => copied(false));
     else copied(false);
   });
-  share.addEventListener('click', () => {
-    navigator.share({ title: demoName, url: runLink.href }).catch(() => {});
-  });
+  share.addEventListener('click', () => page.save.shareRun(runLink.href));
 
   // The values, in the program's memory once for every run: bytes and their
   // count, so a NUL in a value is seen (and refused) rather than ending it.
@@ -143,7 +146,7 @@ demoPage.run = (function (page) {
     if (inProgress) return;
     inProgress = true;
     controls.hidden = true;
-    const types = Array(8).fill('number');
+    const types = Array(2 * names.length).fill('number');
     let started;
     try {
       started = Promise.resolve(Module.ccall('run_demo', null, types, valuesInMemory(), { async: true }));
@@ -189,5 +192,7 @@ demoPage.run = (function (page) {
     offerLink,
     start: run,
     leavingHold: () => again && state === 'held',
+    // The pass a run continued by hand starts from, -1 for none.
+    playingFrom: fragment.has('run') && fragment.has('from') ? Number(fragment.get('from')) : -1,
   };
 })(demoPage);

@@ -101,6 +101,10 @@ demoPage.screen = (function (page) {
     cursor.style.visibility = on ? 'visible' : 'hidden';
   }
 
+  // What draws the canvas again after a resize when the live program does
+  // not own it (the scrubber's pass).
+  let redrawWith = null;
+
   // The largest 4:3 box the window holds beside the touch controls, at the
   // device's own pixels.
   function layout() {
@@ -127,7 +131,7 @@ demoPage.screen = (function (page) {
     screen.width = Math.max(1, Math.round(w * ratio));
     screen.height = Math.max(1, Math.round(h * ratio));
     // A canvas given a new size is blank until the program draws it again.
-    if (runtimeReady) Module._page_redraw();
+    if (runtimeReady) (redrawWith || Module._page_redraw)();
     placeCursor();
   }
   window.addEventListener('resize', layout);
@@ -153,6 +157,9 @@ demoPage.screen = (function (page) {
     showCursor,
     layout,
     toggleFullscreen,
+    setRedraw: (draw) => {
+      redrawWith = draw;
+    },
     markRuntimeReady: () => {
       runtimeReady = true;
     },

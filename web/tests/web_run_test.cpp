@@ -170,6 +170,34 @@ TEST(WebRunLink, CompactRunReadsBackExactly) {
                                                  "demo runs on the real clock with no keys typed for it"});
 }
 
+// from continues a run on a fixed clock by hand: its keys before the pass,
+// no hold, and the passes before it quick; anything else replays the run and
+// says why.
+TEST(WebRunLink, FromKeepsTheRunsKeysBeforeThePass) {
+    key_script keys;
+    keys.type_ahead = {" "};
+    keys.during_passes = {{3, "6"}, {9, "8"}, {10, "2"}, {20, "\x1b"}};
+    const std::string run = encode_run(1000, 50, keys);
+    std::vector<std::string> problems;
+    web_options options = read_page_parameters({{}, {}, {}, run.c_str(), "10"}, problems);
+    EXPECT_TRUE(problems.empty());
+    EXPECT_EQ(options.start_ticks, 1000);
+    EXPECT_EQ(options.hold_at_wait, std::nullopt);
+    EXPECT_EQ(options.quick_waits, 10);
+    EXPECT_EQ(format_key_script(options.keys), "space 3:6 9:8");
+
+    const std::string real_clock = encode_run(-1, 50, keys);
+    for (const auto& [text, from] : {std::pair{run, "0"}, std::pair{run, "x"}, std::pair{real_clock, "10"}}) {
+        problems.clear();
+        options = read_page_parameters({{}, {}, {}, text.c_str(), from}, problems);
+        ASSERT_EQ(problems.size(), 1u) << from;
+        EXPECT_NE(problems[0].find("the run replays from its start"), std::string::npos) << problems[0];
+        EXPECT_EQ(options.quick_waits, 0);
+        EXPECT_EQ(options.hold_at_wait, 50);
+        EXPECT_EQ(format_key_script(options.keys), format_key_script(keys));
+    }
+}
+
 // Steady steering, a key held and repeating, costs at most 20 characters a
 // second of the link: 18.2 passes and 10.9 keys a second.
 TEST(WebRunLink, SteeringIsCompact) {
