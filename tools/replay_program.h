@@ -79,9 +79,7 @@ template <class Program> class replay_of final : public replayed_run {
     };
 
     // Each made in place on the heap: a state is half a megabyte.
-    void keep() {
-        kept_.push_back(std::make_unique<kept_state>(passes_, clock_, session_->screen, session_->program));
-    }
+    void keep() { kept_.push_back(std::make_unique<kept_state>(passes_, clock_, session_->screen, session_->program)); }
     void restore(const kept_state& k) {
         passes_ = k.passes;
         ended_ = false;
@@ -99,7 +97,6 @@ template <class Program> class replay_of final : public replayed_run {
     bool keep_states_;
     std::vector<std::unique_ptr<kept_state>> kept_;
 };
-
 
 template <class Program>
 std::unique_ptr<replayed_run> replay_program(int clock, const key_script& keys, bool keep_states = true) {

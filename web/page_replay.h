@@ -20,10 +20,8 @@ using replay_maker = std::function<std::unique_ptr<replayed_run>(bool keep_state
 int open_page_replay(std::string_view run, const std::function<replay_maker(int, const key_script&)>& maker);
 
 template <class Program> int open_page_replay(const char* run, int size) {
-    return open_page_replay(std::string_view(run, static_cast<std::size_t>(size)),
-                            [](int clock, const key_script& keys) -> replay_maker {
-                                return [clock, keys](bool keep_states) {
-                                    return replay_program<Program>(clock, keys, keep_states);
-                                };
-                            });
+    return open_page_replay(
+        std::string_view(run, static_cast<std::size_t>(size)), [](int clock, const key_script& keys) -> replay_maker {
+            return [clock, keys](bool keep_states) { return replay_program<Program>(clock, keys, keep_states); };
+        });
 }

@@ -1,0 +1,274 @@
+// Saving, sharing and scrubbing a run in Chromium, against the headless
+// recorder: Save GIF's file is demo_record --gif's byte for byte, Save
+// picture's pixels are the recorder's last pass, a run's link seeks and steps
+// to the recorder's pictures, and Play from here continues a run whose link
+// replays it all.
+// browser_test.sh sets SITE_DIR, DEMO_RECORD and CHROMIUM.
+import assert from 'node:assert/strict';
+import { execFileSync } from 'node:child_process';
+import { mkdtempSync, readFileSync, rmSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import { after, before, describe, test } from 'node:test';
+
+import { serve } from '../serve.mjs';
+import {
+  bandShown,
+  canvasColours,
+  demos,
+  differences,
+  height,
+  launchChromium,
+  palette,
+  pressKeypadDigit,
+  spriteLeft,
+  stateIs,
+  waitForScreen,
+  width,
+} from './helpers.mjs';
+import { readIndexedPng } from './png.mjs';
+
+const siteDir = process.env.SITE_DIR;
+const recorder = process.env.DEMO_RECORD;
+const chromiumPath = process.env.CHROMIUM;
+
+let server;
+let base;
+let browser;
+let work;
+
+async function open(address, contextOptions = {}) {
+  const context = await browser.newContext({ viewport: { width: 1024, height: 768 }, acceptDownloads: true, ...contextOptions });
+  const page = await context.newPage();
+  const opened = { context, page, errors: [] };
+  page.on('pageerror', (error) => opened.errors.push(error.message));
+  page.on('console', (message) => {
+    if (message.type() === 'error') opened.errors.push(message.text());
+  });
+  await page.goto(`${base}/${address}`);
+  return opened;
+}
+
+async function close(opened) {
+  await opened.context.close();
+  assert.deepEqual(opened.errors, [], 'the page reported errors');
+}
+
+// The recorder's files for a line the page wrote, with more options.
+function recordLine(line, name, ...more) {
+  const [, letter, clock, script, passes] =
+    line.match(/^demo_record ([ab]) --clock ([0-9]+) --keys '([^']*)' --passes ([0-9]+)$/) ?? [];
+  assert.ok(letter, `the recorder line ${line}`);
+  const out = join(work, name);
+  execFileSync(recorder, [letter, '--clock', clock, '--keys', script, '--passes', passes, ...more], {
+    stdio: ['ignore', 'ignore', 'inherit'],
+  });
+  return { out, script, passes: Number(passes) };
+}
+
+async function downloaded(page, button) {
+  const [download] = await Promise.all([page.waitForEvent('download', { timeout: 60000 }), page.click(button)]);
+  return { name: download.suggestedFilename(), bytes: readFileSync(await download.path()) };
+}
+
+// A PNG's size and the colour number at each page pixel's centre, decoded
+// by the browser.
+function pageCentres(page, bytes) {
+  return page.evaluate(
+    async ({ base64, palette, width, height }) => {
+      const blob = new Blob([Uint8Array.from(atob(base64), (c) => c.charCodeAt(0))], { type: 'image/png' });
+      const bitmap = await createImageBitmap(blob);
+      const canvas = new OffscreenCanvas(bitmap.width, bitmap.height);
+      const context = canvas.getContext('2d');
+      context.drawImage(bitmap, 0, 0);
+      const rgba = context.getImageData(0, 0, bitmap.width, bitmap.height).data;
+      const numbers = new Map(palette.map((rgb, n) => [rgb, n]));
+      const centres = [];
+      for (let y = 0; y < height; ++y)
+        for (let x = 0; x < width; ++x) {
+          const cx = Math.floor(((x + 0.5) * bitmap.width) / width);
+          const cy = Math.floor(((y + 0.5) * bitmap.height) / height);
+          const i = 4 * (cy * bitmap.width + cx);
+          centres.push(numbers.get((rgba[i] << 16) | (rgba[i + 1] << 8) | rgba[i + 2]) ?? 255);
+        }
+      return { w: bitmap.width, h: bitmap.height, centres };
+    },
+    { base64: bytes.toString('base64'), palette, width, height },
+  );
+}
+
+const passPicture = (dir, pass) => readIndexedPng(join(dir, `pass-${String(pass).padStart(5, '0')}.png`)).pixels;
+
+// A keyboard run of demo_a on a fixed clock, ended with Escape: its recorder
+// line and the run's link.
+async function keyboardRun(opened) {
+  const { page } = opened;
+  await stateIs(page, 'running');
+  await page.keyboard.press('Space');
+  await waitForScreen(page, (c) => bandShown(c, demos[0].stripes), 'the band');
+  for (const digit of [6, 6, 9, 2]) {
+    await pressKeypadDigit(page, digit);
+    await page.waitForTimeout(150);
+  }
+  await page.waitForTimeout(300);
+  await page.keyboard.press('Escape');
+  await stateIs(page, 'ended');
+  return {
+    line: await page.locator('#recorder').textContent(),
+    href: await page.getByRole('link', { name: 'Link to this run' }).getAttribute('href'),
+  };
+}
+
+describe('saving and scrubbing a run', () => {
+  before(async () => {
+    assert.ok(siteDir && recorder && chromiumPath, 'SITE_DIR, DEMO_RECORD and CHROMIUM must be set');
+    work = mkdtempSync(join(tmpdir(), 'web-save-test-'));
+    server = await serve(siteDir);
+    base = `http://127.0.0.1:${server.address().port}`;
+    browser = await launchChromium(chromiumPath);
+  });
+
+  after(async () => {
+    await browser?.close();
+    server?.close();
+    if (work) rmSync(work, { recursive: true, force: true });
+  });
+
+  test('after a keyboard run, Save GIF is the recorder\'s GIF, Save picture its last pass, Copy link the link', async () => {
+    const opened = await open('demo_a.html#clock=1000', { permissions: ['clipboard-read', 'clipboard-write'] });
+    const { page } = opened;
+    const { line, href } = await keyboardRun(opened);
+
+    const gif = await downloaded(page, '#save-gif');
+    const expectedGif = join(work, 'run.gif');
+    const { passes } = recordLine(line, 'gif', '--gif', expectedGif);
+    assert.match(gif.name, /\.gif$/);
+    assert.ok(gif.bytes.length > 10000, `a GIF of ${gif.bytes.length} bytes`);
+    assert.ok(gif.bytes.equals(readFileSync(expectedGif)), 'the page\'s GIF is not the recorder\'s, byte for byte');
+    assert.equal(await page.locator('#gif-progress').isVisible(), false, 'the progress stays after the GIF is made');
+
+    const picture = await downloaded(page, '#save-picture');
+    const { out } = recordLine(line, 'picture', '--out', join(work, 'picture'));
+    const expected = passPicture(out, passes - 1);
+    const { w, h, centres } = await pageCentres(page, picture.bytes);
+    assert.deepEqual([w, h], [1280, 960]);
+    const wrong = differences(centres, expected).length;
+    assert.ok(wrong <= 0.005 * width * height, `${wrong} page pixel centres differ from the recorder's last pass`);
+
+    await page.getByRole('button', { name: 'Copy link' }).click();
+    await page.waitForFunction(() => document.getElementById('status').textContent.includes('copied'));
+    assert.equal(await page.evaluate(() => navigator.clipboard.readText()), href);
+    await close(opened);
+  });
+
+  test('a run longer than a minute gives its GIF\'s last minute, as the recorder\'s --from', async () => {
+    // A short run's link, continued from pass 1200: the passes before it run
+    // at once, then Escape ends it.
+    const short = await open('demo_b.html#clock=4000&passes=2&keys=space');
+    await stateIs(short.page, 'held', 30000);
+    const href = await short.page.getByRole('link', { name: 'Link to this run' }).getAttribute('href');
+    await close(short);
+    const opened = await open(`demo_b.html${new URL(href).hash}&from=1200`);
+    const { page } = opened;
+    await stateIs(page, 'running');
+    await page.waitForFunction(() => document.body.dataset.screen === 'graphics', null, { timeout: 30000 });
+    await page.waitForTimeout(300);
+    await page.keyboard.press('Escape');
+    await stateIs(page, 'ended');
+    const line = await page.locator('#recorder').textContent();
+    const passes = Number(line.match(/--passes ([0-9]+)$/)[1]);
+    assert.ok(passes >= 1200, `${passes} passes`);
+    const from = passes - 1092;
+    assert.equal(await page.locator('#gif-note').textContent(), `The GIF holds the last minute, from pass ${from}.`);
+    const gif = await downloaded(page, '#save-gif');
+    const expectedGif = join(work, 'minute.gif');
+    recordLine(line, 'minute', '--from', String(from), '--gif', expectedGif);
+    assert.ok(gif.bytes.equals(readFileSync(expectedGif)), 'the last minute\'s GIF is not the recorder\'s --from');
+    await close(opened);
+  });
+
+  test('on a run\'s link: Pause, the slider, Step, the keys, speed and Play from here', async () => {
+    const first = await open('demo_a.html#clock=1000');
+    const { line, href } = await keyboardRun(first);
+    await close(first);
+    const { out, passes } = recordLine(line, 'scrub', '--out', join(work, 'scrub'));
+
+    const opened = await open(href.replace(/^http:\/\/[^/]+\//, ''));
+    const { page } = opened;
+    const scrubber = page.getByRole('group', { name: 'the run\'s passes' });
+    await scrubber.waitFor();
+    const slider = page.getByRole('slider', { name: 'pass' });
+    assert.equal(await slider.getAttribute('max'), String(passes - 1));
+    await page.getByRole('button', { name: 'Pause' }).click();
+    const shows = async (pass, what) => {
+      const found = differences(await canvasColours(page), passPicture(out, pass));
+      assert.equal(found.length, 0, `${what}: ${found.length} pixels differ from pass-${pass}.png, the first at ${found[0]}`);
+      assert.match(await page.locator('#seek-label').textContent(), new RegExp(`^pass ${pass} of ${passes - 1} · 0:0`));
+    };
+    await slider.fill('10');
+    await shows(10, 'the slider at 10');
+    await page.getByRole('button', { name: 'Step' }).click();
+    await shows(11, 'Step');
+    // The canvas, spread at its size, has the pass's colours at each page
+    // pixel's centre.
+    const canvas = await page.evaluate(() => {
+      const c = document.getElementById('screen');
+      const copy = document.createElement('canvas');
+      copy.width = c.width;
+      copy.height = c.height;
+      copy.getContext('2d').drawImage(c, 0, 0);
+      return copy.toDataURL('image/png').split(',')[1];
+    });
+    const { centres } = await pageCentres(page, Buffer.from(canvas, 'base64'));
+    const wrong = differences(centres, passPicture(out, 11)).length;
+    assert.ok(wrong <= 0.005 * width * height, `the canvas: ${wrong} page pixel centres differ from pass 11`);
+
+    // Keys work the controls and never reach the run.
+    await page.locator('body').click({ position: { x: 5, y: 5 } });
+    await page.keyboard.press('ArrowRight');
+    await shows(12, 'the right arrow');
+    await page.keyboard.press('ArrowLeft');
+    await page.keyboard.press('ArrowLeft');
+    await shows(10, 'the left arrow twice');
+    await page.keyboard.press('End');
+    await shows(passes - 1, 'End');
+    await page.keyboard.press('Home');
+    await shows(0, 'Home');
+    await page.keyboard.press('Space');
+    assert.equal(await page.getByRole('button', { name: 'Pause' }).isVisible(), true, 'Space did not play');
+    await page.selectOption('#speed', '4');
+    await page.waitForFunction((last) => Number(document.getElementById('seek').value) === last, passes - 1, { timeout: 20000 });
+    await shows(passes - 1, 'played at 4x to the end');
+    await stateIs(page, 'held', 30000);
+    assert.equal(await page.getByRole('link', { name: 'Link to this run' }).getAttribute('href'), href,
+                 'keys on the scrubber reached the run');
+
+    // Play from here at pass 10: the run's first passes, then the visitor's keys.
+    await page.keyboard.press('Home');
+    await slider.fill('10');
+    await page.getByRole('button', { name: 'Play from here' }).click();
+    await stateIs(page, 'running');
+    await page.waitForFunction(() => document.body.dataset.screen === 'graphics');
+    assert.equal(await scrubber.isVisible(), false, 'the scrubber stays on a live run');
+    const continued = await waitForScreen(page, (c) => bandShown(c, demos[0].stripes), 'the band');
+    const before = spriteLeft(continued, demos[0].sprite);
+    for (let i = 0; i < 3; ++i) {
+      await pressKeypadDigit(page, 4);
+      await page.waitForTimeout(150);
+    }
+    await waitForScreen(page, (c) => spriteLeft(c, demos[0].sprite) <= before - 6, 'the sprite to move left');
+    await page.keyboard.press('Escape');
+    await stateIs(page, 'ended');
+    const own = await page.locator('#recorder').textContent();
+    await close(opened);
+
+    // The continued run's link replays the start of the first run and then
+    // the visitor's keys.
+    const replay = recordLine(own, 'continued', '--out', join(work, 'continued'));
+    assert.ok(replay.script.startsWith(line.match(/--keys '([^']*?)( [0-9]+:esc)?'/)[1].split(' ').filter((k) => k === 'space' || Number(k.split(':')[0]) <= 10).join(' ')),
+              `${replay.script} does not begin as the first run's keys`);
+    for (const pass of [5, 10])
+      assert.equal(differences(passPicture(replay.out, pass), passPicture(out, pass)).length, 0, `pass ${pass} of the continued run`);
+    assert.match(replay.script, /( [0-9]+:4){3} [0-9]+:esc$/, `the visitor's keys are not in ${replay.script}`);
+  });
+});
