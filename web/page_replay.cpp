@@ -82,6 +82,11 @@ int open_page_replay(std::string_view run, const std::function<replay_maker(int,
     return replay->passes;
 }
 
+// Lets the replay and all it keeps go.
+extern "C" EMSCRIPTEN_KEEPALIVE void page_replay_close() {
+    replay.reset();
+}
+
 // Shows pass `pass`'s picture on the canvas, spread at its size, and in the
 // page's picture; 0 when the run has no such pass.
 extern "C" EMSCRIPTEN_KEEPALIVE int page_replay_show(int pass) {

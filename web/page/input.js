@@ -187,8 +187,10 @@ demoPage.input = (function (page) {
     const state = page.run.state;
     const screenMode = page.run.screenMode;
     const titlePage = screenMode === 'text' && (state === 'loading' || state === 'running');
-    const animating = screenMode === 'graphics' && state === 'running';
-    startButton.hidden = !(touch && titlePage);
+    // A run's link plays itself: its controls are the scrubber's.
+    const onLink = Boolean(page.scrub && page.scrub.onLink);
+    const animating = screenMode === 'graphics' && state === 'running' && !onLink;
+    startButton.hidden = !(touch && titlePage && !onLink);
     touchHint.hidden = startButton.hidden;
     pad.hidden = !(touch && animating);
     endButton.hidden = !(touch && animating);

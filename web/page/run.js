@@ -71,6 +71,7 @@ demoPage.run = (function (page) {
     status.textContent = statusLine;
     if (next === 'running') {
       page.scrub.runStarted();
+      page.save.close(page.scrub.onLink);
       for (const e of [runLink, copyLink, share, recorderBox, saves]) e.hidden = true;
       screenText.textContent = '';
     }
@@ -102,7 +103,7 @@ demoPage.run = (function (page) {
     recorderLine.textContent =
       `demo_record ${letter}` + (clock >= 0 ? ` --clock ${clock}` : '') + ` --keys ${quoted} --passes ${passes}`;
     recorderBox.hidden = false;
-    page.save.offer(run);
+    page.save.offer(run, passes);
   }
 
   function copied(ok) {

@@ -27,7 +27,10 @@ demoPage.save = (function (page) {
   const gifNote = document.getElementById('gif-note');
   const gifProgress = document.getElementById('gif-progress');
 
-  // The run open for replay: its compact form and the passes it shows.
+  // The run offered, and the one open for replay: its compact form and the
+  // passes it shows. The replay is opened only when asked for (it takes a
+  // few megabytes), and closed when a new run starts.
+  let offered = null;
   let opened = null;
   let passes = 0;
   function openReplay(run) {
@@ -110,11 +113,12 @@ demoPage.save = (function (page) {
   }
   const gifName = () => `${demoName}-${passes}-passes.gif`;
 
+  const ready = () => Boolean(offered && openReplay(offered) > 0);
   saveGif.addEventListener('click', () => {
-    if (opened) makeGif().then((blob) => download(blob, gifName()));
+    if (ready()) makeGif().then((blob) => download(blob, gifName()));
   });
   savePicture.addEventListener('click', () => {
-    if (!opened) return;
+    if (!ready()) return;
     const pass = chosenPass();
     pictureBlob(pass).then((blob) => blob && download(blob, pictureName(pass)));
   });
@@ -123,9 +127,9 @@ demoPage.save = (function (page) {
   // share sheet takes files; the link alone elsewhere.
   let sharedPicture = null; // { run, pass, file }, made ahead so Share answers the tap at once
   function preparePicture() {
+    if (typeof navigator.share !== 'function' || typeof navigator.canShare !== 'function' || !ready()) return;
     const pass = chosenPass();
     const run = opened;
-    if (!run || typeof navigator.canShare !== 'function') return;
     if (sharedPicture && sharedPicture.run === run && sharedPicture.pass === pass) return;
     pictureBlob(pass).then((blob) => {
       if (blob) sharedPicture = { run, pass, file: new File([blob], pictureName(pass), { type: 'image/png' }) };
@@ -141,23 +145,34 @@ demoPage.save = (function (page) {
   }
 
   // The ended or held page offers the run it showed.
-  function offer(run) {
-    const shown = openReplay(run);
-    saves.hidden = shown <= 0;
-    if (shown <= 0) return;
-    gifNote.textContent = gifFrom() > 0 ? `The GIF holds the last minute, from pass ${gifFrom()}.` : '';
+  function offer(run, shown) {
+    offered = shown > 0 ? run : null;
+    if (opened !== offered) passes = shown;
+    saves.hidden = !offered;
+    gifNote.textContent = offered && gifFrom() > 0 ? `The GIF holds the last minute, from pass ${gifFrom()}.` : '';
+    page.screen.layout();
     preparePicture();
+  }
+
+  // A new run lets the last one's replay go, unless the scrubber holds it.
+  function close(keep) {
+    if (keep) return;
+    offered = opened = gifMade = sharedPicture = null;
+    Module._page_replay_close();
   }
 
   // While the scrubber shows a pass, its picture and the run's GIF can be
   // saved before the run has ended.
   function showSaves(on) {
+    if (on && opened) offered = opened;
     saves.hidden = !(on && opened);
+    page.screen.layout();
     if (on && opened) gifNote.textContent = gifFrom() > 0 ? `The GIF holds the last minute, from pass ${gifFrom()}.` : '';
   }
 
   return {
     offer,
+    close,
     showSaves,
     openReplay,
     shareRun,

@@ -178,6 +178,7 @@ demoPage.scrub = (function (page) {
     passes = page.save.openReplay(linkRun);
     if (passes <= 0) return;
     onLink = true;
+    document.body.classList.add('on-link');
     seek.max = String(passes - 1);
     scrubber.hidden = false;
     page.input.showControls();
