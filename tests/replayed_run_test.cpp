@@ -91,3 +91,23 @@ TEST(ReplayedRun, SeeksMatchAStraightRun) {
         EXPECT_NE(seeking->pass_picture(200), nullptr) << "and the run goes back from its end";
     }
 }
+
+// Prepared, a replay keeps a state within keep_every passes of every pass,
+// and seeks from them give the straight run's pictures.
+TEST(ReplayedRun, PrepareKeepsStatesToTheEnd) {
+    key_script keys;
+    keys.type_ahead = {" "};
+    keys.during_passes = {{5, "6"}, {900, "8"}};
+    const auto prepared = replay_run('a', 1000, keys);
+    const int passes = 2000;
+    int slices = 0;
+    while (!prepared->prepare(passes, 100))
+        ++slices;
+    EXPECT_GE(slices, 14) << "at most 100 passes a slice";
+    EXPECT_GE(prepared->passes_run(), passes - replayed_run::keep_every);
+    for (const int pass : {1999, 1536, 1535, 700}) {
+        // A fresh run that keeps nothing runs straight to the pass.
+        const auto straight = replay_run('a', 1000, keys, false);
+        EXPECT_TRUE(*prepared->pass_picture(pass) == *straight->pass_picture(pass)) << pass;
+    }
+}

@@ -2,6 +2,7 @@
 // page); replay_run picks either.
 #pragma once
 
+#include <algorithm>
 #include <memory>
 #include <optional>
 
@@ -64,6 +65,14 @@ template <class Program> class replay_of final : public replayed_run {
         if (from && (passes < passes_ || from->passes > passes_)) restore(*from);
         while (passes_ < passes && !ended_)
             run_pass();
+    }
+
+    bool prepare(int passes, int budget) override {
+        const int kept = kept_.empty() ? 0 : kept_.back()->passes;
+        if (ended_ && passes_ >= kept) return true;
+        if (kept + keep_every > passes) return true;
+        seek(std::min(passes, std::max(passes_, kept) + budget));
+        return ended_ || (!kept_.empty() && kept_.back()->passes + keep_every > passes);
     }
 
   private:

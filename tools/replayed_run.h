@@ -31,6 +31,10 @@ class replayed_run {
     // Runs or goes back until exactly `passes` passes have run, or fewer if
     // the program ends first.
     virtual void seek(int passes) = 0;
+    // Runs up to `budget` passes past the last kept state, so a later seek
+    // anywhere before `passes` runs few; true once the states reach it (or
+    // the program's end).
+    virtual bool prepare(int passes, int budget) = 0;
     // The picture the recorder writes for pass `pass` (pass-N.png): the page
     // that pass drew. Runs to it; null when the run ends before.
     const page* pass_picture(int pass) {

@@ -87,6 +87,12 @@ extern "C" EMSCRIPTEN_KEEPALIVE void page_replay_close() {
     replay.reset();
 }
 
+// Runs up to `budget` passes ahead to keep the states a seek starts from;
+// 1 once any pass is a short run away.
+extern "C" EMSCRIPTEN_KEEPALIVE int page_replay_prepare(int budget) {
+    return !replay || replay->run->prepare(replay->passes, budget) ? 1 : 0;
+}
+
 // Shows pass `pass`'s picture on the canvas, spread at its size, and in the
 // page's picture; 0 when the run has no such pass.
 extern "C" EMSCRIPTEN_KEEPALIVE int page_replay_show(int pass) {

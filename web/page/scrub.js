@@ -34,6 +34,10 @@ demoPage.scrub = (function (page) {
   let shown = 0;
   let playing = true;
   let speed = 1;
+  // When the replay had kept its states through the run, and its longest
+  // slice of work, for the benchmark.
+  let preparedAt = -1;
+  let longestSlice = 0;
 
   function label(pass) {
     const seconds = pass * secondsPerTick;
@@ -185,6 +189,16 @@ demoPage.scrub = (function (page) {
     page.screen.layout();
     place(0);
     requestAnimationFrame(frame);
+    // The replay runs ahead a slice at a time, keeping the states that make
+    // any later seek short.
+    const prepare = () => {
+      const start = performance.now();
+      const done = Module._page_replay_prepare(120);
+      longestSlice = Math.max(longestSlice, performance.now() - start);
+      if (done) preparedAt = performance.now();
+      else setTimeout(prepare, 0);
+    };
+    setTimeout(prepare, 0);
   }
 
   // Run again gives the canvas back to the live run.
@@ -206,6 +220,9 @@ demoPage.scrub = (function (page) {
     },
     get onLink() {
       return onLink;
+    },
+    get preparing() {
+      return { preparedAt, longestSlice };
     },
     speeds,
   };
