@@ -108,6 +108,6 @@ template <class Program> class replay_of final : public replayed_run {
 };
 
 template <class Program>
-std::unique_ptr<replayed_run> replay_program(int clock, const key_script& keys, bool keep_states = true) {
+std::unique_ptr<replayed_run> replay_program(int clock, const key_script& keys, bool keep_states) {
     return std::make_unique<replay_of<Program>>(clock, keys, keep_states);
 }

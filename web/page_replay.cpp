@@ -30,7 +30,9 @@ EM_JS(void, replay_show, (const std::uint32_t* spread, int w, int h, const std::
 // clang-format on
 
 struct page_replay {
-    replay_maker make;
+    replay_maker make = nullptr;
+    int clock = 0;
+    key_script keys;
     std::unique_ptr<replayed_run> run;
     int passes = 0;
     page_spreader spreader;
@@ -70,15 +72,17 @@ const std::uint32_t* spread_page(const page& picture, int w, int h) {
 
 } // namespace
 
-int open_page_replay(std::string_view run, const std::function<replay_maker(int, const key_script&)>& maker) {
+int open_page_replay(std::string_view run, replay_maker make) {
     replay.reset();
     web_options options;
     if (!decode_run(run, options) || !options.start_ticks || !options.hold_at_wait || *options.hold_at_wait < 1)
         return -1;
     replay = std::make_unique<page_replay>();
-    replay->make = maker(*options.start_ticks, options.keys);
+    replay->make = make;
+    replay->clock = *options.start_ticks;
+    replay->keys = std::move(options.keys);
     replay->passes = *options.hold_at_wait;
-    replay->run = replay->make(true);
+    replay->run = make(replay->clock, replay->keys, true);
     return replay->passes;
 }
 
@@ -118,7 +122,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE const std::uint32_t* page_replay_spread(int pass
 extern "C" EMSCRIPTEN_KEEPALIVE int page_gif_begin(int from, int w, int h) {
     if (!replay) return 0;
     replay->gif.reset();
-    replay->gif_run = replay->make(false);
+    replay->gif_run = replay->make(replay->clock, replay->keys, false);
     replay->gif = std::make_unique<run_gif>(*replay->gif_run, replay->passes, from, w, h);
     return 1;
 }

@@ -5,23 +5,19 @@
 // rest is web/page_replay.cpp.
 #pragma once
 
-#include <functional>
 #include <memory>
 #include <string_view>
 
 #include "platform/web/web_run.h"
 #include "tools/replay_program.h"
 
-// Makes a fresh replay of the run: keep_states for seeking back and forth.
-using replay_maker = std::function<std::unique_ptr<replayed_run>(bool keep_states)>;
+// Makes a fresh replay of a run: keep_states for seeking back and forth.
+using replay_maker = std::unique_ptr<replayed_run> (*)(int clock, const key_script& keys, bool keep_states);
 
 // Takes the run's compact form (encode_run); the passes it shows, or -1 for
 // a run that cannot be replayed here (no clock, no passes).
-int open_page_replay(std::string_view run, const std::function<replay_maker(int, const key_script&)>& maker);
+int open_page_replay(std::string_view run, replay_maker make);
 
 template <class Program> int open_page_replay(const char* run, int size) {
-    return open_page_replay(
-        std::string_view(run, static_cast<std::size_t>(size)), [](int clock, const key_script& keys) -> replay_maker {
-            return [clock, keys](bool keep_states) { return replay_program<Program>(clock, keys, keep_states); };
-        });
+    return open_page_replay(std::string_view(run, static_cast<std::size_t>(size)), replay_program<Program>);
 }
