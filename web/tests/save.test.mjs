@@ -6,10 +6,12 @@
 // browser_test.sh sets SITE_DIR, DEMO_RECORD and CHROMIUM.
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
-import { mkdtempSync, readFileSync, rmSync } from 'node:fs';
+import { mkdirSync, mkdtempSync, readFileSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
+
+import { devices } from 'playwright-core';
 
 import { serve } from '../serve.mjs';
 import {
@@ -31,14 +33,16 @@ import { readIndexedPng } from './png.mjs';
 const siteDir = process.env.SITE_DIR;
 const recorder = process.env.DEMO_RECORD;
 const chromiumPath = process.env.CHROMIUM;
+const screenshotDir = process.env.SCREENSHOT_DIR;
 
 let server;
 let base;
 let browser;
 let work;
 
-async function open(address, contextOptions = {}) {
+async function open(address, contextOptions = {}, initScript = null) {
   const context = await browser.newContext({ viewport: { width: 1024, height: 768 }, acceptDownloads: true, ...contextOptions });
+  if (initScript) await context.addInitScript(initScript);
   const page = await context.newPage();
   const opened = { context, page, errors: [] };
   page.on('pageerror', (error) => opened.errors.push(error.message));
@@ -271,4 +275,79 @@ describe('saving and scrubbing a run', () => {
       assert.equal(differences(passPicture(replay.out, pass), passPicture(out, pass)).length, 0, `pass ${pass} of the continued run`);
     assert.match(replay.script, /( [0-9]+:4){3} [0-9]+:esc$/, `the visitor's keys are not in ${replay.script}`);
   });
+
+  test('where the share sheet takes files, Share gives it the picture, then the GIF, with the link', async () => {
+    const opened = await open('demo_b.html#clock=1000&keys=space&passes=20', {}, () => {
+      navigator.canShare = (data) => Array.isArray(data.files) && data.files.every((f) => /^image\/(png|gif)$/.test(f.type));
+      navigator.share = async (data) => {
+        window.shared = { url: data.url, files: (data.files || []).map((f) => [f.name, f.type, f.size]) };
+      };
+    });
+    const { page } = opened;
+    await stateIs(page, 'held', 30000);
+    const href = await page.getByRole('link', { name: 'Link to this run' }).getAttribute('href');
+    const share = async () => {
+      await page.evaluate(() => (window.shared = null));
+      await page.getByRole('button', { name: 'Share' }).click();
+      await page.waitForFunction(() => window.shared);
+      return page.evaluate(() => window.shared);
+    };
+    // The picture is made as the page is held, so Share answers the tap at once.
+    await page.waitForTimeout(500);
+    let shared = await share();
+    assert.equal(shared.url, href);
+    assert.deepEqual(shared.files.map(([name, type]) => [name, type]), [['demo_b-pass-00019.png', 'image/png']]);
+    await downloaded(page, '#save-gif');
+    shared = await share();
+    assert.equal(shared.url, href);
+    assert.deepEqual(shared.files.map(([, type]) => type), ['image/gif']);
+    assert.ok(shared.files[0][2] > 10000, 'an empty GIF');
+    await close(opened);
+  });
+
+  // Touch only: the saves and the scrubber on emulated phones, portrait and landscape.
+  for (const device of ['Pixel 7', 'Pixel 7 landscape', 'iPhone 13 landscape']) {
+    test(`${device}: the saves and the scrubber by touch, 48 px and clear of the screen`, async () => {
+      const { defaultBrowserType, ...emulated } = devices[device];
+      const opened = await open('demo_a.html#clock=1000&keys=space%205:6&passes=30', emulated);
+      const { page } = opened;
+      const viewport = page.viewportSize();
+      const shot = device.replace(/ /g, '-').toLowerCase();
+      const checkControls = async (selectors) => {
+        const screenBox = await page.locator('#screen').boundingBox();
+        for (const selector of selectors) {
+          const box = await page.locator(selector).boundingBox();
+          assert.ok(box, `no ${selector}`);
+          assert.ok(box.width >= 48 && box.height >= 48, `${selector} is ${box.width} x ${box.height}`);
+          assert.ok(box.x >= 0 && box.y >= 0 && box.x + box.width <= viewport.width && box.y + box.height <= viewport.height,
+                    `${selector} is outside the window`);
+          const overlaps = box.x < screenBox.x + screenBox.width && screenBox.x < box.x + box.width &&
+                           box.y < screenBox.y + screenBox.height && screenBox.y < box.y + box.height;
+          assert.ok(!overlaps, `${selector} covers the screen`);
+        }
+      };
+      const keep = async (name) => {
+        if (!screenshotDir) return;
+        mkdirSync(screenshotDir, { recursive: true });
+        await page.screenshot({ path: join(screenshotDir, `${shot}-${name}.png`) });
+      };
+      await stateIs(page, 'held', 30000);
+      await checkControls(['#save-gif', '#save-picture', '#run-again', '#copy-link']);
+      await keep('saves');
+
+      const href = await page.getByRole('link', { name: 'Link to this run' }).getAttribute('href');
+      await page.goto('about:blank');
+      await page.goto(href);
+      await page.locator('#scrubber').waitFor();
+      assert.equal(await page.locator('#pad').isVisible(), false, 'the pad shows on a run\'s link');
+      await page.getByRole('button', { name: 'Pause' }).tap();
+      const pass = Number(await page.locator('#seek').inputValue());
+      await page.getByRole('button', { name: 'Step' }).tap();
+      assert.match(await page.locator('#seek-label').textContent(), new RegExp(`^pass ${pass + 1} of 29`));
+      await checkControls(['#play-pause', '#step', '#speed', '#seek', '#play-here', '#save-gif', '#save-picture']);
+      assert.equal(await page.evaluate(() => window.visualViewport.scale), 1, 'the page zoomed');
+      await keep('scrubber');
+      await close(opened);
+    });
+  }
 });
