@@ -361,6 +361,12 @@ void web_backend::wait_ticks(display& d, int n) {
     if (pass < options_.quick_waits) {
         ++waits_;
         virtual_ticks_ = (virtual_ticks_ + n) % ticks_per_day;
+        // The browser still gets the processor now and then; the page's keys
+        // stay queued.
+        if (emscripten_get_now() - last_yield_ms_ > longest_busy_ms) {
+            page_sleep(0);
+            last_yield_ms_ = emscripten_get_now();
+        }
         return;
     }
     deliver_keys(d);

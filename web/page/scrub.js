@@ -80,16 +80,22 @@ demoPage.scrub = (function (page) {
     if (on) {
       lastFrame = performance.now();
       owed = 0;
+      loop();
     }
   }
 
-  // One loop a frame: the slider follows the live run, or the replay plays
-  // on at its speed.
+  // A loop a frame while there is something to follow: the live run's pass
+  // on the slider, or the replay playing at its speed.
   let lastFrame = 0;
   let owed = 0; // passes due, as a fraction
+  let looping = false;
+  function following() {
+    return showing ? playing : page.run.state === 'running' || page.run.state === 'loading';
+  }
   function frame(now) {
     if (!showing) {
-      if (onLink) place(livePass());
+      const pass = livePass();
+      if (String(pass) !== seek.value) place(pass);
     } else if (playing) {
       owed += ((now - lastFrame) / 1000 / secondsPerTick) * speed;
       const due = Math.floor(owed);
@@ -100,6 +106,14 @@ demoPage.scrub = (function (page) {
       }
     }
     lastFrame = now;
+    looping = following();
+    if (looping) requestAnimationFrame(frame);
+    else if (!showing) place(livePass());
+  }
+  function loop() {
+    if (looping || !onLink || !following()) return;
+    looping = true;
+    lastFrame = performance.now();
     requestAnimationFrame(frame);
   }
 
@@ -188,7 +202,7 @@ demoPage.scrub = (function (page) {
     page.input.showControls();
     page.screen.layout();
     place(0);
-    requestAnimationFrame(frame);
+    loop();
     // The replay runs ahead a slice at a time, keeping the states that make
     // any later seek short.
     const prepare = () => {
@@ -203,6 +217,7 @@ demoPage.scrub = (function (page) {
 
   // Run again gives the canvas back to the live run.
   function runStarted() {
+    loop();
     if (!showing) return;
     showing = false;
     page.screen.setRedraw(null);
