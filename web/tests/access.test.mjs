@@ -1,5 +1,5 @@
-// Access in Chromium: axe-core's rules on the index, the title page and the
-// ended page, the text screen as text, less motion, zoom on touch screens,
+// Access in Chromium: axe-core's rules on the index, the title page, the
+// ended page and a run's link paused in the scrubber, the text screen as text, less motion, zoom on touch screens,
 // and the phone's controls and the index's pictures.
 // browser_test.sh sets SITE_DIR and CHROMIUM.
 import assert from 'node:assert/strict';
@@ -60,7 +60,7 @@ describe('access', () => {
     server?.close();
   });
 
-  test('axe-core finds nothing on the index, the title page and the ended page', async () => {
+  test('axe-core finds nothing on the index, the title page, the ended page and the scrubber', async () => {
     for (const viewport of [{ width: 1024, height: 768 }, devices['Pixel 7']]) {
       const { defaultBrowserType, ...options } = viewport.viewport ? viewport : { viewport };
       const index = await open('', options);
@@ -77,6 +77,14 @@ describe('access', () => {
       await page.keyboard.press('Escape');
       await stateIs(page, 'ended');
       assert.deepEqual(await violations(page), [], 'the ended page');
+      // The run's link, paused on a pass, with the scrubber and the saves.
+      const href = await page.getByRole('link', { name: 'Link to this run' }).getAttribute('href');
+      await page.goto('about:blank');
+      await page.goto(href);
+      await page.locator('#scrubber').waitFor();
+      await page.getByRole('button', { name: 'Pause' }).click();
+      await page.locator('#saves').waitFor();
+      assert.deepEqual(await violations(page), [], 'the scrubber');
       await close(opened);
     }
   });
