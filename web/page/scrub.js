@@ -63,7 +63,8 @@ demoPage.scrub = (function (page) {
     Module._page_replay_show(pass);
     place(pass);
     playHere.hidden = false;
-    page.save.preparePicture();
+    // Share's picture is made for a pass that stays, not for each one played.
+    if (!playing) page.save.preparePicture();
   }
 
   // The pass the live run shows: in wait N, pass N - 1's picture; held after
@@ -81,6 +82,8 @@ demoPage.scrub = (function (page) {
       lastFrame = performance.now();
       owed = 0;
       loop();
+    } else if (showing) {
+      page.save.preparePicture();
     }
   }
 
