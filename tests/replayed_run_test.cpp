@@ -47,7 +47,7 @@ TEST(RunGif, SameBytesAsTheRecorder) {
         ASSERT_EQ(record_run(options, nullptr), 0) << args[4];
         const std::vector<std::uint8_t> recorded = read_bytes(path);
 
-        const auto run = replay_run(options.demo, *options.clock_ticks, keys);
+        const auto run = replay_run(options.demo, *options.clock_ticks, keys, false);
         run_gif gif(*run, options.passes, options.from_pass, options.gif_frame.width, options.gif_frame.height);
         int slices = 0;
         while (!gif.make(7))
@@ -68,7 +68,7 @@ TEST(ReplayedRun, SeeksMatchAStraightRun) {
     keys.type_ahead = {" "};
     keys.during_passes = {{5, "6"}, {300, "8"}, {700, "3"}, {1200, "7"}, {1400, "\x1b"}};
     for (const char demo : {'a', 'b'}) {
-        const auto straight = replay_run(demo, 1000, keys);
+        const auto straight = replay_run(demo, 1000, keys, false); // forward only, nothing kept
         const auto seeking = replay_run(demo, 1000, keys);
         std::vector<page> pictures;
         const std::vector<int> goals = {1300, 3, 1023, 1024, 511, 512, 1399, 0, 700};
