@@ -119,7 +119,10 @@ demoPage.screen = (function (page) {
     const said = notice.hidden ? 0 : notice.offsetHeight;
     h -= said;
     screen.style.marginTop = said + 'px';
-    if (touch && portrait) h -= side.offsetHeight;
+    // Below a portrait screen the side keeps at least its least height and
+    // grows into whatever the screen leaves, so the end's controls show whole.
+    side.style.maxHeight = '';
+    if (touch && portrait) h -= parseFloat(getComputedStyle(side).minHeight) || side.offsetHeight;
     else if (touch) w -= side.offsetWidth;
     w = Math.max(1, w);
     h = Math.max(1, h);
@@ -127,6 +130,7 @@ demoPage.screen = (function (page) {
     else h = Math.round((w * 3) / 4);
     screen.style.width = w + 'px';
     screen.style.height = h + 'px';
+    if (touch && portrait) side.style.maxHeight = Math.max(0, window.innerHeight - said - h) + 'px';
     const ratio = window.devicePixelRatio || 1;
     screen.width = Math.max(1, Math.round(w * ratio));
     screen.height = Math.max(1, Math.round(h * ratio));
