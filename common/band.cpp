@@ -161,17 +161,16 @@ void advance_band(stripe_band& band) {
 }
 
 void clear_and_draw_band(stripe_band& band, const stripe_pattern& pattern, display& d) {
-    if (!band.rounded || std::memcmp(band.rounded_from.data(), pattern[0].data(), sizeof band.rounded_from) != 0) {
-        band.rounded_from = pattern[0];
-        for (int i = 0; i < stripe_count; ++i)
-            band.rounded_colour[i] = round_to_int(pattern[0][i]);
-        band.rounded = true;
-    }
-    stripe_colours colours;
-    const int drawing = d.colour;
-    for (int i = 0; i < stripe_count; ++i) {
-        const int c = band.rounded_colour[i];
-        colours[i] = static_cast<std::uint8_t>((c == drawing_colour ? drawing : c) & 15);
+    if (!band.colours_taken || (band.colours_drawing >= 0 && band.colours_drawing != d.colour) ||
+        std::memcmp(band.colours_from.data(), pattern[0].data(), sizeof band.colours_from) != 0) {
+        band.colours_from = pattern[0];
+        band.colours_drawing = -1;
+        for (int i = 0; i < stripe_count; ++i) {
+            const int c = round_to_int(pattern[0][i]);
+            if (c == drawing_colour) band.colours_drawing = d.colour;
+            band.colours[i] = drawn_colour(d, c);
+        }
+        band.colours_taken = true;
     }
     // Clearing the shown page is a change the display must hear of; outside
     // the graphics mode clearing leaves the page, and the rows go over it.
@@ -179,9 +178,9 @@ void clear_and_draw_band(stripe_band& band, const stripe_pattern& pattern, displ
     std::uint8_t* const page_start = d.pages[d.active_page].data();
     band_rows r = take_rows(band);
     if (zigzag_rows z; take_zigzag(r, z))
-        draw_zigzag(r, z, colours, page_start);
+        draw_zigzag(r, z, band.colours, page_start);
     else
-        draw_any_rows(r, colours, page_start);
+        draw_any_rows(r, band.colours, page_start);
     put_back(band, r);
     scroll_stripes(band);
 }
