@@ -90,7 +90,7 @@ bool write_png(std::FILE* file, const page& pixels) {
 
 } // namespace
 
-bool write_page_png(const std::string& path, const page& pixels, std::string& error) {
+bool write_page_png(const std::string& path, const page& pixels, sync_queue& syncs, std::string& error) {
     safe_file out;
     if (!out.open(path, error)) return false;
     errno = 0; // so a failure without a system error reads as the encoder's
@@ -98,7 +98,7 @@ bool write_page_png(const std::string& path, const page& pixels, std::string& er
         error = "cannot write " + path + ": " + (errno ? std::strerror(errno) : "PNG encoding failed");
         return false;
     }
-    // A run writes hundreds of these: a sync of each cost as much as the
-    // encoding. The recorder syncs the run's file system once at its end.
-    return out.commit_unsynced(error);
+    // A run writes hundreds of these: waiting for the sync of each cost as
+    // much as the encoding, so the next picture is encoded meanwhile.
+    return out.commit_queued(syncs, error);
 }

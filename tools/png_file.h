@@ -5,9 +5,10 @@
 #include <string>
 
 #include "display/display.h"
+#include "tools/safe_file.h"
 
 // Writes through safe_file, so a failed write leaves no half-written picture
 // under the final name. Returns false with a one-line reason. The file is
-// committed unsynced: whole for every reader and every end of the process,
-// and durable once the caller syncs its file system (sync_file_system).
-bool write_page_png(const std::string& path, const page& pixels, std::string& error);
+// whole under its name for every reader and every end of the process at
+// once, and durable once syncs.wait has returned true.
+bool write_page_png(const std::string& path, const page& pixels, sync_queue& syncs, std::string& error);
