@@ -704,8 +704,10 @@ class summary_reporter : public benchmark::ConsoleReporter {
             // the times, the other way round.
             const double r = rate("BM_record/out") / rate("BM_png_floor");
             const auto [low, high] = ratio_spread("BM_png_floor", "BM_record/out");
-            std::snprintf(line, sizeof line, "%-44s %9.2fx the floor's rate (%.2f-%.2fx)  >= 0.8x: %s\n", "  --out", r,
-                          low, high, r >= 0.8 ? "met" : "not met");
+            std::snprintf(line, sizeof line,
+                          "%-44s %9.2fx the one-thread floor's rate (%.2f-%.2fx, %u workers)  >= 0.8x: %s\n", "  --out",
+                          r, low, high, std::clamp(std::thread::hardware_concurrency(), 1u, 4u),
+                          r >= 0.8 ? "met" : "not met");
             out << line;
         }
         rate_row("demo_record a --gif (640x480)", "BM_record/gif", 0);
