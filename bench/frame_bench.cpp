@@ -299,82 +299,6 @@ void BM_present_surface_floor(benchmark::State& state) {
         f.copy();
 }
 
-// The work of a counted row (see count_instructions), n times after its
-// set-up: what --count=WHAT:N runs.
-int run_counted(const std::string& what, int n) {
-    int w = 0, h = 0;
-    if (what == "demo_a") {
-        auto demo = std::make_unique<started_a>();
-        for (int i = 0; i < n; ++i)
-            run_pass(demo->p);
-    } else if (what == "demo_b") {
-        auto demo = std::make_unique<started_b>();
-        for (int i = 0; i < n; ++i)
-            run_pass(demo->p);
-    } else if (what == "floor_a") {
-        auto demo = std::make_unique<started_a>();
-        auto f = std::make_unique<floor_work>(demo->p.sprite_image, 267, 110);
-        for (int i = 0; i < n; ++i)
-            floor_pass(*f);
-    } else if (what == "floor_b") {
-        auto demo = std::make_unique<started_b>();
-        auto f = std::make_unique<floor_work>(demo->p.frame_table[0], 307, 161);
-        for (int i = 0; i < n; ++i)
-            floor_pass(*f);
-    } else if (std::sscanf(what.c_str(), "present/%d/%d", &w, &h) == 2) {
-        auto demo = std::make_unique<started_a>();
-        window_surface out(w, h);
-        sdl2_presenter presenter;
-        for (int i = 0; i < n; ++i) {
-            demo->d.visible_page ^= 1;
-            presenter.draw(demo->d, false, false, out.surface.get());
-        }
-    } else if (std::sscanf(what.c_str(), "present_floor/%d/%d", &w, &h) == 2) {
-        present_floor_work f(w, h);
-        for (int i = 0; i < n; ++i)
-            f.copy();
-    } else {
-        return 2;
-    }
-    return 0;
-}
-
-// Instructions a repetition of the work takes, as Valgrind's cachegrind
-// counts them: the same on every run, however loaded the machine. Two runs of
-// this program that differ only in how many times they repeat the work; the
-// difference over the repetitions leaves out the start and the set-up. NAN
-// without Valgrind. Valgrind counts each step of a repeated string
-// instruction (rep movsb, rep stosb) as one, so the C library is told to
-// copy and fill with vector loops instead; and Valgrind's processor has no
-// AVX-512, so routines that pick their form at start count as AVX2 ones.
-double count_instructions(const std::string& what, int few, int many) {
-    char self[4096];
-    const ssize_t length = readlink("/proc/self/exe", self, sizeof self - 1);
-    if (length <= 0) return NAN;
-    self[length] = 0;
-    auto total = [&](int n) -> double {
-        const std::string command = "GLIBC_TUNABLES=glibc.cpu.x86_rep_movsb_threshold=1099511627776:"
-                                    "glibc.cpu.x86_rep_stosb_threshold=1099511627776 "
-                                    "valgrind --tool=cachegrind --cache-sim=no --cachegrind-out-file=/dev/null " +
-                                    std::string(self) + " --count=" + what + ":" + std::to_string(n) + " 2>&1";
-        FILE* p = popen(command.c_str(), "r");
-        if (p == nullptr) return NAN;
-        double refs = NAN;
-        char line[512];
-        while (std::fgets(line, sizeof line, p)) {
-            const char* at = std::strstr(line, "I   refs:");
-            if (at == nullptr) at = std::strstr(line, "I refs:");
-            if (at == nullptr) continue;
-            std::string digits;
-            for (const char* c = std::strchr(at, ':') + 1; *c; ++c)
-                if (*c >= '0' && *c <= '9') digits += *c;
-            if (!digits.empty()) refs = std::stod(digits);
-        }
-        return pclose(p) == 0 ? refs : NAN;
-    };
-    return (total(many) - total(few)) / (many - few);
-}
-
 void BM_present_surface_title_blink(benchmark::State& state) {
     auto c = std::make_unique<canvas>();
     c->d.mode = screen_mode::text;
@@ -478,8 +402,9 @@ void BM_gif_lzw_floor(benchmark::State& state) {
         benchmark::Counter(double(frames) * state.iterations(), benchmark::Counter::kIsRate);
 }
 
-// The pages of the run the recorder benchmark records (clock 1000, its keys),
-// each pass's shown page.
+// The pictures of the run the recorder benchmark records (clock 1000, its
+// keys): each pass's page as demo_record writes it to pass-NNNNN.png, the
+// page the pass drew.
 std::vector<page> recorded_pages(int passes) {
     scripted_backend platform(1000);
     platform.keys_during_passes = {{5, "6"}, {6, "6"}, {7, "8"}, {9, "4"}, {12, "9"}};
@@ -487,78 +412,102 @@ std::vector<page> recorded_pages(int passes) {
     push_key(d, " ");
     demo_a program(d);
     start_demo(program);
-    std::vector<page> shown(passes);
+    std::vector<page> drawn(passes);
     for (int pass = 0; pass < passes; ++pass) {
         platform.pass = pass;
         run_pass(program);
-        shown[pass] = d.pages[d.visible_page];
+        drawn[pass] = d.pages[d.active_page];
     }
-    return shown;
+    return drawn;
 }
 
-// The PNG pictures' floor: libpng with its defaults writing the same pages as
-// the same 4-bit indexed pictures, each to its own file in a fresh folder
-// (fopen, write, fclose; no sync), on one thread. Timed from the first file
-// to the last, in passes a second.
-void BM_png_floor(benchmark::State& state) {
-    constexpr int passes = 1000;
-    const std::vector<page> shown = recorded_pages(passes);
+// The PNG pictures' floor: libpng with its defaults writing the pages as the
+// recorder's 4-bit indexed pictures, the same bytes, each to its own file
+// named as the recorder names it in a fresh folder (fopen, write, fclose; no
+// sync), on one thread: files 0 to n - 1, page k % pages.size() in file k.
+void write_png_floor(const std::string& folder, const std::vector<page>& pages, int n) {
     png_color palette[16];
     for (int i = 0; i < 16; ++i)
         palette[i] = {static_cast<png_byte>(standard_palette[i] >> 16), static_cast<png_byte>(standard_palette[i] >> 8),
                       static_cast<png_byte>(standard_palette[i])};
+    for (int k = 0; k < n; ++k) {
+        const page& pixels = pages[std::size_t(k) % pages.size()];
+        char name[64];
+        std::snprintf(name, sizeof name, "/pass-%05d.png", k);
+        std::FILE* file = std::fopen((folder + name).c_str(), "wb");
+        if (file == nullptr) return;
+        png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+        png_infop info = png_create_info_struct(png);
+        png_init_io(png, file);
+        png_set_IHDR(png, info, page_width, page_height, 4, PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE,
+                     PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+        png_set_PLTE(png, info, palette, 16);
+        png_write_info(png, info);
+        png_set_packing(png);
+        for (int y = 0; y < page_height; ++y)
+            png_write_row(png, const_cast<png_bytep>(&pixels[y * page_width]));
+        png_write_end(png, nullptr);
+        png_destroy_write_struct(&png, &info);
+        std::fclose(file);
+    }
+}
+
+// A fresh folder under /tmp, removed with what it holds when done.
+struct scratch_folder {
+    std::string path;
+    scratch_folder() {
+        char name[] = "/tmp/frame_bench.XXXXXX";
+        if (mkdtemp(name)) path = name;
+    }
+    ~scratch_folder() {
+        std::error_code ignored;
+        if (!path.empty()) std::filesystem::remove_all(path, ignored);
+    }
+};
+
+// The floor of the recorder's --out: the same 1000 pictures, timed from the
+// first file to the last, in passes a second.
+void BM_png_floor(benchmark::State& state) {
+    constexpr int passes = 1000;
+    const std::vector<page> drawn = recorded_pages(passes);
     double seconds = 0;
     for (auto _ : state) {
-        char folder[] = "/tmp/frame_bench.XXXXXX";
-        if (!mkdtemp(folder)) {
+        scratch_folder folder;
+        if (folder.path.empty()) {
             state.SkipWithError("cannot make a temporary folder");
             return;
         }
         const auto start = std::chrono::steady_clock::now();
-        for (int pass = 0; pass < passes; ++pass) {
-            char name[64];
-            std::snprintf(name, sizeof name, "/pass-%05d.png", pass);
-            std::FILE* file = std::fopen((std::string(folder) + name).c_str(), "wb");
-            png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-            png_infop info = png_create_info_struct(png);
-            png_init_io(png, file);
-            png_set_IHDR(png, info, page_width, page_height, 4, PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE,
-                         PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-            png_set_PLTE(png, info, palette, 16);
-            png_write_info(png, info);
-            png_set_packing(png);
-            for (int y = 0; y < page_height; ++y)
-                png_write_row(png, const_cast<png_bytep>(&shown[pass][y * page_width]));
-            png_write_end(png, nullptr);
-            png_destroy_write_struct(&png, &info);
-            std::fclose(file);
-        }
+        write_png_floor(folder.path, drawn, passes);
         seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         state.SetIterationTime(seconds);
-        std::system((std::string("rm -rf ") + folder).c_str());
     }
     state.counters["passes_per_second"] = passes / seconds;
 }
 
-// The recorder as a user runs it: the built demo_record, timed from start to
-// exit, writing into a fresh folder.
+// The recorder as a user runs it, recording the run of recorded_pages into
+// folder: with what = "out" its pictures and trace, "gif" a GIF, "gif1280" a
+// GIF at 1280 x 960, anything else nothing but the trace, to /dev/null.
+std::string recorder_command(const std::string& what, int passes, const std::string& folder) {
+    std::string command = std::string(DEMO_RECORD) + " a --clock 1000 --keys \"space 5:6 6:6 7:8 9:4 12:9\" --passes " +
+                          std::to_string(passes);
+    if (what == "out")
+        command += " --out " + folder + "/run";
+    else if (what == "gif")
+        command += " --gif " + folder + "/run.gif";
+    else if (what == "gif1280")
+        command += " --gif " + folder + "/run.gif --gif-size 1280x960";
+    return command;
+}
+
+// The built demo_record, timed from start to exit, writing into a fresh folder.
 void BM_record(benchmark::State& state, const char* what, int passes) {
-    char folder[] = "/tmp/frame_bench.XXXXXX";
-    if (!mkdtemp(folder)) {
+    scratch_folder folder;
+    if (folder.path.empty()) {
         state.SkipWithError("cannot make a temporary folder");
         return;
     }
-    const std::string dir = folder;
-    std::string command = std::string(DEMO_RECORD) + " a --clock 1000 --keys \"space 5:6 6:6 7:8 9:4 12:9\" --passes " +
-                          std::to_string(passes);
-    if (std::string(what) == "out")
-        command += " --out " + dir + "/run >/dev/null";
-    else if (std::string(what) == "gif")
-        command += " --gif " + dir + "/run.gif >/dev/null";
-    else if (std::string(what) == "gif1280")
-        command += " --gif " + dir + "/run.gif --gif-size 1280x960 >/dev/null";
-    else
-        command += " >/dev/null";
+    const std::string command = recorder_command(what, passes, folder.path) + " >/dev/null";
     double seconds = 0;
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
@@ -569,8 +518,96 @@ void BM_record(benchmark::State& state, const char* what, int passes) {
         state.SetIterationTime(seconds);
     }
     state.counters["passes_per_second"] = passes / seconds;
-    std::error_code ignored;
-    std::filesystem::remove_all(dir, ignored);
+}
+
+// The work of a counted row (see count_instructions), n times after its
+// set-up: what --count=WHAT:N runs.
+int run_counted(const std::string& what, int n) {
+    int w = 0, h = 0;
+    if (what == "demo_a") {
+        auto demo = std::make_unique<started_a>();
+        for (int i = 0; i < n; ++i)
+            run_pass(demo->p);
+    } else if (what == "demo_b") {
+        auto demo = std::make_unique<started_b>();
+        for (int i = 0; i < n; ++i)
+            run_pass(demo->p);
+    } else if (what == "floor_a") {
+        auto demo = std::make_unique<started_a>();
+        auto f = std::make_unique<floor_work>(demo->p.sprite_image, 267, 110);
+        for (int i = 0; i < n; ++i)
+            floor_pass(*f);
+    } else if (what == "floor_b") {
+        auto demo = std::make_unique<started_b>();
+        auto f = std::make_unique<floor_work>(demo->p.frame_table[0], 307, 161);
+        for (int i = 0; i < n; ++i)
+            floor_pass(*f);
+    } else if (what == "png_floor") {
+        const std::vector<page> drawn = recorded_pages(100);
+        scratch_folder folder;
+        write_png_floor(folder.path, drawn, n);
+    } else if (std::sscanf(what.c_str(), "present/%d/%d", &w, &h) == 2) {
+        auto demo = std::make_unique<started_a>();
+        window_surface out(w, h);
+        sdl2_presenter presenter;
+        for (int i = 0; i < n; ++i) {
+            demo->d.visible_page ^= 1;
+            presenter.draw(demo->d, false, false, out.surface.get());
+        }
+    } else if (std::sscanf(what.c_str(), "present_floor/%d/%d", &w, &h) == 2) {
+        present_floor_work f(w, h);
+        for (int i = 0; i < n; ++i)
+            f.copy();
+    } else {
+        return 2;
+    }
+    return 0;
+}
+
+// Instructions a repetition of the work takes, as Valgrind's cachegrind
+// counts them: the same on every run, however loaded the machine. Two runs of
+// a command that differ only in how many times they repeat the work
+// (command(n, folder), folder a fresh one for the run's files); the
+// difference over the repetitions leaves out the start and the set-up. NAN
+// without Valgrind. Valgrind counts each step of a repeated string
+// instruction (rep movsb, rep stosb) as one, so the C library is told to
+// copy and fill with vector loops instead; and Valgrind's processor has no
+// AVX-512, so routines that pick their form at start count as AVX2 ones.
+template <class Command> double count_command_instructions(Command command, int few, int many) {
+    auto total = [&](int n) -> double {
+        scratch_folder folder;
+        if (folder.path.empty()) return NAN;
+        const std::string line = "GLIBC_TUNABLES=glibc.cpu.x86_rep_movsb_threshold=1099511627776:"
+                                 "glibc.cpu.x86_rep_stosb_threshold=1099511627776 "
+                                 "valgrind --tool=cachegrind --cache-sim=no --cachegrind-out-file=/dev/null 2>&1 " +
+                                 command(n, folder.path);
+        FILE* p = popen(line.c_str(), "r");
+        if (p == nullptr) return NAN;
+        double refs = NAN;
+        char text[512];
+        while (std::fgets(text, sizeof text, p)) {
+            const char* at = std::strstr(text, "I   refs:");
+            if (at == nullptr) at = std::strstr(text, "I refs:");
+            if (at == nullptr) continue;
+            std::string digits;
+            for (const char* c = std::strchr(at, ':') + 1; *c; ++c)
+                if (*c >= '0' && *c <= '9') digits += *c;
+            if (!digits.empty()) refs = std::stod(digits);
+        }
+        return pclose(p) == 0 ? refs : NAN;
+    };
+    return (total(many) - total(few)) / (many - few);
+}
+
+// The same for a row of run_counted, run by this program.
+double count_instructions(const std::string& what, int few, int many) {
+    char self[4096];
+    const ssize_t length = readlink("/proc/self/exe", self, sizeof self - 1);
+    if (length <= 0) return NAN;
+    self[length] = 0;
+    return count_command_instructions(
+        [&](int n, const std::string&) { return std::string(self) + " --count=" + what + ":" + std::to_string(n); },
+        few, many);
 }
 
 // The summary: each row's time (the median of its repetitions where it has
@@ -661,11 +698,18 @@ class summary_reporter : public benchmark::ConsoleReporter {
         };
         rate_row("demo_record a, no pictures", "BM_record/none", 2000);
         rate_row("demo_record a --out (PNGs and trace)", "BM_record/out", 200);
-        rate_row("  floor: libpng writing its pages, 1 thread", "BM_png_floor", 0);
-        std::snprintf(line, sizeof line, "%-44s %9.2fx the floor's rate  >= 0.8x: %s\n", "  --out",
-                      rate("BM_record/out") / rate("BM_png_floor"),
-                      rate("BM_record/out") / rate("BM_png_floor") >= 0.8 ? "met" : "not met");
-        out << line;
+        rate_row("  floor: libpng writing its pictures, 1 thread", "BM_png_floor", 0);
+        {
+            // Both take the same 1000 passes, so the rates' ratio is that of
+            // the times, the other way round.
+            const double r = rate("BM_record/out") / rate("BM_png_floor");
+            const auto [low, high] = ratio_spread("BM_png_floor", "BM_record/out");
+            std::snprintf(line, sizeof line,
+                          "%-44s %9.2fx the one-thread floor's rate (%.2f-%.2fx, %u workers)  >= 0.8x: %s\n", "  --out",
+                          r, low, high, std::clamp(std::thread::hardware_concurrency(), 1u, 4u),
+                          r >= 0.8 ? "met" : "not met");
+            out << line;
+        }
         rate_row("demo_record a --gif (640x480)", "BM_record/gif", 0);
         rate_row("demo_record a --gif --gif-size 1280x960", "BM_record/gif1280", 400);
         rate_row("  floor: giflib's LZW of its frames, 1 thread", "BM_gif_lzw_floor", 0);
@@ -674,10 +718,8 @@ class summary_reporter : public benchmark::ConsoleReporter {
                       std::clamp(std::thread::hardware_concurrency(), 1u, 4u));
         out << line;
 
-        out << "\nInstructions a repetition (Valgrind's count: the same on every run)\n";
-        auto count_row = [&](const std::string& label, const std::string& work, const std::string& floor, int few,
-                             int many, double target) {
-            const double t = count_instructions(work, few, many), f = count_instructions(floor, few, many);
+        out << "\nInstructions a repetition (Valgrind's count: the same on every run), against the floor's\n";
+        auto print_count = [&](const std::string& label, double t, double f, double target) {
             if (std::isnan(t) || std::isnan(f)) {
                 std::snprintf(line, sizeof line, "%-44s (no count: is valgrind installed?)\n", label.c_str());
             } else if (target > 0) {
@@ -690,6 +732,10 @@ class summary_reporter : public benchmark::ConsoleReporter {
         };
         std::snprintf(line, sizeof line, "%-44s %12s %12s %8s\n", "", "work", "floor", "ratio");
         out << line;
+        auto count_row = [&](const std::string& label, const std::string& work, const std::string& floor, int few,
+                             int many, double target) {
+            print_count(label, count_instructions(work, few, many), count_instructions(floor, few, many), target);
+        };
         count_row("demo_a pass, headless", "demo_a", "floor_a", 100, 1100, 1.3);
         count_row("demo_b pass, headless", "demo_b", "floor_b", 100, 1100, 1.3);
         for (const auto& [w, h] : window_sizes) {
@@ -697,6 +743,14 @@ class summary_reporter : public benchmark::ConsoleReporter {
             count_row("present into the window surface, " + std::to_string(w) + "x" + std::to_string(h),
                       "present" + args, "present_floor" + args, 2, 6, 0);
         }
+        // The recorder's process, less its start, against libpng writing the
+        // same pictures: the work of a pass, its picture and trace line.
+        print_count(
+            "demo_record a --out, a pass",
+            count_command_instructions(
+                [](int n, const std::string& folder) { return recorder_command("out", n, folder) + " >/dev/null"; }, 10,
+                60),
+            count_instructions("png_floor", 10, 60), 0);
     }
 
   private:
@@ -783,12 +837,11 @@ int main(int argc, char** argv) {
         ->Unit(benchmark::kMillisecond);
 
     benchmark::RegisterBenchmark("BM_gif_lzw_floor", BM_gif_lzw_floor)->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("BM_png_floor", BM_png_floor)
-        ->Iterations(1)
-        ->UseManualTime()
-        ->Unit(benchmark::kMillisecond);
+    // The pictures and their floor in interleaved repetitions, like the passes.
+    for (auto* b : {benchmark::RegisterBenchmark("BM_png_floor", BM_png_floor),
+                    benchmark::RegisterBenchmark("BM_record/out", BM_record, "out", 1000)})
+        b->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond)->Repetitions(5);
     for (auto* b : {benchmark::RegisterBenchmark("BM_record/none", BM_record, "none", 20000),
-                    benchmark::RegisterBenchmark("BM_record/out", BM_record, "out", 1000),
                     benchmark::RegisterBenchmark("BM_record/gif", BM_record, "gif", 300),
                     benchmark::RegisterBenchmark("BM_record/gif1280", BM_record, "gif1280", 1000)})
         b->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);

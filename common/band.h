@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 
 #include "common/stripe_data.h"
 #include "display/display.h"
@@ -21,12 +22,15 @@ struct stripe_band {
     float row_right = 0;
     float row_step = 0;
 
-    // The stripe pattern's entries (0, i) rounded to colour numbers, with the
-    // values they came from: clear_and_draw_band rounds them again only when
-    // the pattern has changed, not 350 times a frame.
-    std::array<float, stripe_count> rounded_from{};
-    std::array<int, stripe_count> rounded_colour{};
-    bool rounded = false;
+    // The stripe pattern's entries (0, i) as the colours their rows draw in,
+    // with the values they came from and the drawing colour they took where
+    // an entry stands for it (-1 where none does): clear_and_draw_band works
+    // them out again only when one of those has changed, not 350 times a
+    // frame.
+    std::array<float, stripe_count> colours_from{};
+    std::array<std::uint8_t, stripe_count> colours{};
+    int colours_drawing = -1;
+    bool colours_taken = false;
 };
 
 // The start values: centred on the screen, moving right.
@@ -41,6 +45,6 @@ void advance_band(stripe_band& band);
 // stripe index falls by one (319 after 0) and, every second row, both ends
 // move a step, turning as advance_band turns them. Then scrolls stripe_start
 // by two. The same pixels and state as clear_screen and a draw_line for each
-// row, in one write of the page's rows (write_rows); the rows are stepped on
-// integers while the values are whole, as the band's own steps keep them.
+// row; the band as the programs keep it, whole values zig-zagging between the
+// turning values, is stepped on integers and written without clipping.
 void clear_and_draw_band(stripe_band& band, const stripe_pattern& pattern, display& d);

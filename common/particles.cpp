@@ -5,10 +5,6 @@
 namespace {
 
 constexpr float last_row = 349;
-// Set in the kind word of a particle that is not drawn: its pixel seen with
-// this bit is neither 0 nor any free colour, which round_to_int holds to 16
-// bits.
-constexpr unsigned not_drawn = 1u << 28;
 
 float random_whole(display& d, float range) {
     return floor_value(next_random(d) * range);
@@ -55,17 +51,32 @@ void init_particles(particle_field& field, display& d) {
 
 void step_particles(particle_field& field, display& d) {
     const int free = round_to_int(field.free_colour);
-    // Indexed by a kind word's two low bits, which never make 3.
-    std::array<std::uint8_t, 4> colours{};
-    for (int i = 0; i < particle_kinds; ++i)
-        colours[i] = static_cast<std::uint8_t>(drawn_colour(d, round_to_int(field.particle_colours[i])));
+    // What a particle leaves on a pixel, by its kind (times 16) and the
+    // pixel's colour: its own colour over 0 and the free colour, the pixel as
+    // it was over any other. The last kind stands for the particles that are
+    // not drawn and leaves every pixel as it was. Pages hold colour numbers,
+    // 0 to 15.
+    std::array<std::uint8_t, (particle_kinds + 1) * 16> leaves;
+    for (int kind = 0; kind <= particle_kinds; ++kind) {
+        const std::uint8_t colour =
+            kind < particle_kinds ? drawn_colour(d, round_to_int(field.particle_colours[kind])) : 0;
+        for (int v = 0; v < 16; ++v)
+            leaves[kind * 16 + v] =
+                kind < particle_kinds && (v == 0 || v == free) ? colour : static_cast<std::uint8_t>(v);
+    }
     // All moves first, then the restarts in index order, then the pixels in
     // index order: the same values and the same random draws as moving and
     // drawing each particle in turn, since a move reads nothing of the page.
-    for (int k = 0; k < particle_count; ++k)
+    int restarts = 0;
+    for (int k = 0; k < particle_count; ++k) {
         field.particle_y[k] = field.particle_kind[k] + field.particle_y[k] + 1;
-    for (int k = 0; k < particle_count; ++k)
-        if (field.particle_y[k] > last_row) restart(field, d, k);
+        restarts += field.particle_y[k] > last_row;
+    }
+    for (int k = 0; restarts > 0; ++k)
+        if (field.particle_y[k] > last_row) {
+            restart(field, d, k);
+            --restarts;
+        }
     // Each particle's pixel and kind, rounded and clipped once. A particle off
     // the page or of a kind that has no colour, which only values set from
     // outside give, reads pixel 0 and writes it back as it was. The places are
@@ -78,15 +89,13 @@ void step_particles(particle_field& field, display& d) {
         const unsigned c = nearest(field.particle_kind[k]);
         const unsigned on = 0u - unsigned((x < page_width) & (y < page_height) & (c < particle_kinds));
         at[k] = (y * page_width + x) & on;
-        kind[k] = (c & on) | (not_drawn & ~on);
+        kind[k] = ((c * 16) & on) | (particle_kinds * 16 & ~on);
     }
     std::uint8_t* const page_start = d.pages[d.active_page].data();
     for (int k = 0; k < particle_count; ++k) {
         // Written back whatever it held: a branch on the pixel would be
         // mispredicted for every particle that lands on the band.
         std::uint8_t& pixel = page_start[at[k]];
-        const unsigned v = pixel, w = kind[k], seen = v | (w & not_drawn);
-        const unsigned over = 0u - unsigned((seen == 0) | (seen == unsigned(free)));
-        pixel = static_cast<std::uint8_t>(v ^ ((v ^ colours[w & 3]) & over));
+        pixel = leaves[kind[k] | (pixel & 15u)];
     }
 }

@@ -140,20 +140,6 @@ float floor_value(float x);
 // The faster forms the shared routines draw with: the same pixels as the
 // services above, in fewer calls.
 
-// One row's span for write_rows: columns x1 to x2, both included (x2 < x1
-// is taken the other way round), in colour.
-struct row_span {
-    int x1;
-    int x2;
-    int colour;
-};
-// Writes rows 0 to count - 1 of the active page at once: row y is background
-// but for spans[y]. Columns off the page are skipped, rows past the page are
-// not written; colours as for set_pixel. The same pixels as clearing the rows
-// and drawing each span as a line, in one call with nothing to round, clip
-// more than once or look up per pixel.
-void write_rows(display& d, const row_span* spans, int count, int background);
-
 // A picture's opaque pixels as runs along its rows, made once and drawn many
 // times. Runs are in the order their pixels were added; colours are 0 to 15.
 struct pixel_runs {

@@ -153,22 +153,6 @@ void draw_line(display& d, float x1f, float y1f, float x2f, float y2f, int c, li
     }
 }
 
-void write_rows(display& d, const row_span* spans, int count, int background) {
-    count = std::clamp(count, 0, page_height);
-    std::uint8_t* page_start = pixels::active_row(d, 0);
-    const std::uint8_t ground = drawn_colour(d, background);
-    // One fill of all the rows, then the spans over them: measured against
-    // writing each byte once (the background between two spans in one fill,
-    // 700 fills for the band), this is faster on the page's 350 short rows,
-    // where the number of fills costs more than the bytes written twice.
-    std::memset(page_start, ground, std::size_t(count) * page_width);
-    for (int y = 0; y < count; ++y) {
-        int x1 = spans[y].x1, x2 = spans[y].x2;
-        if (!clip_columns(x1, x2)) continue;
-        fill_bytes(page_start + y * page_width + x1, drawn_colour(d, spans[y].colour), x2 - x1 + 1);
-    }
-}
-
 void add_run_pixel(pixel_runs& r, int column, int row, int colour) {
     const auto c = static_cast<std::uint8_t>(colour & 15);
     if (!r.runs.empty()) {

@@ -109,6 +109,24 @@ TEST(Band, ClearAndDrawGivesThePixelsAndStateOfClearingThenDrawing) {
     } cases[] = {
         {"start values", 213, 426, 1, 0, 0, 1},
         {"near a turn", 232, 445, 1, 5, 0, 2},
+        {"toggle starting at 1", 213, 426, 1, 5, 1, 2},
+        {"turned outward at the low end", 192, 405, 1, 0, 0, 2},
+        {"turned outward at the high end, 256 wide", 234, 489, -1, 0, 0, 2},
+        {"a toggle of 2", 213, 426, 1, 0, 2, 2},
+        {"a step of 2", 213, 426, 2, 0, 0, 2},
+        // Widths about each size the rows are written in.
+        {"1 wide", 213, 213, 1, 0, 0, 3},
+        {"15 wide", 213, 227, 1, 0, 0, 3},
+        {"16 wide", 213, 228, 1, 0, 0, 3},
+        {"31 wide", 213, 243, 1, 0, 0, 3},
+        {"32 wide", 213, 244, 1, 0, 0, 3},
+        {"63 wide", 213, 275, 1, 0, 0, 3},
+        {"64 wide", 213, 276, 1, 0, 0, 3},
+        {"127 wide", 213, 339, 1, 0, 0, 3},
+        {"128 wide", 213, 340, 1, 0, 0, 3},
+        {"256 wide", 213, 468, 1, 0, 0, 3},
+        {"257 wide", 213, 469, 1, 0, 0, 3},
+        {"reaching the right edge", 213, 639, 1, 0, 0, 3},
         {"off the left", -400, -190, -1, 300, 0, 3},
         {"past the right", 600, 900, 1, 17, 1, 4},
         {"ends swapped", 426, 213, 1, 0, 0, 5},
@@ -147,6 +165,10 @@ TEST(Band, ClearAndDrawGivesThePixelsAndStateOfClearingThenDrawing) {
                     for (band_fixture* f : {&plain, &fast})
                         for (int i = 0; i < stripe_count; i += 3)
                             f->pattern[0][i] = static_cast<float>(15 - i % 16);
+                // So does a new drawing colour, where an entry stands for it.
+                if (frame == 30)
+                    for (band_fixture* f : {&plain, &fast})
+                        set_colour(f->s.d, 5);
                 // Litter the page, as the previous frame's sprite and particles do.
                 for (band_fixture* f : {&plain, &fast})
                     for (int i = 0; i < 50; ++i)

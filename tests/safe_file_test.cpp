@@ -142,3 +142,63 @@ TEST(SafeFile, CommitRefusesANameTakenMeanwhile) {
     EXPECT_EQ(out.stream(), nullptr) << "nothing is left open to write to";
     EXPECT_EQ(f.entries(), 1);
 }
+
+namespace {
+
+int open_descriptors() {
+    return int(std::distance(fs::directory_iterator("/proc/self/fd"), fs::directory_iterator()));
+}
+
+} // namespace
+
+TEST(SafeFile, QueuedCommitsAreWholeAtOnceAndSyncedByTheQueue) {
+    // More files than the queue holds pending at a time, so adding waits too.
+    scratch_folder f;
+    const int before = open_descriptors();
+    std::string error;
+    {
+        sync_queue syncs;
+        for (int i = 0; i < 200; ++i) {
+            const std::string path = f.at(("f" + std::to_string(i)).c_str());
+            safe_file out;
+            ASSERT_TRUE(out.open(path, error)) << error;
+            std::fputs(("file " + std::to_string(i)).c_str(), out.stream());
+            ASSERT_TRUE(out.commit_queued(syncs, error)) << error;
+            ASSERT_EQ(contents(path), "file " + std::to_string(i)) << "whole under its name before its sync";
+        }
+        EXPECT_TRUE(syncs.wait(error)) << error;
+        EXPECT_EQ(open_descriptors(), before) << "each descriptor closed once synced";
+        EXPECT_TRUE(syncs.wait(error)) << "waiting again finds nothing pending";
+    }
+    EXPECT_EQ(f.entries(), 200);
+}
+
+TEST(SafeFile, AFailedSyncIsReportedAndTheQueueGoesOn) {
+    // A pipe cannot be synced: its failure names the file it was given for.
+    scratch_folder f;
+    const int before = open_descriptors();
+    std::string error;
+    {
+        sync_queue syncs;
+        int ends[2];
+        ASSERT_EQ(pipe(ends), 0);
+        close(ends[0]);
+        syncs.add(ends[1], "the/pipe");
+        safe_file out;
+        ASSERT_TRUE(out.open(f.at("after"), error)) << error;
+        ASSERT_TRUE(out.commit_queued(syncs, error)) << error;
+        EXPECT_FALSE(syncs.wait(error));
+        EXPECT_EQ(error.rfind("cannot write the/pipe: ", 0), 0u) << error;
+        EXPECT_EQ(open_descriptors(), before);
+    }
+    {
+        // Destroyed before its files are synced: their descriptors close all the same.
+        sync_queue syncs;
+        for (int i = 0; i < 10; ++i) {
+            safe_file out;
+            ASSERT_TRUE(out.open(f.at(("g" + std::to_string(i)).c_str()), error)) << error;
+            ASSERT_TRUE(out.commit_queued(syncs, error)) << error;
+        }
+    }
+    EXPECT_EQ(open_descriptors(), before);
+}

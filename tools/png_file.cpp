@@ -3,6 +3,7 @@
 
 #include <png.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -90,7 +91,7 @@ bool write_png(std::FILE* file, const page& pixels) {
 
 } // namespace
 
-bool write_page_png(const std::string& path, const page& pixels, std::string& error) {
+bool write_page_png(const std::string& path, const page& pixels, sync_queue& syncs, std::string& error) {
     safe_file out;
     if (!out.open(path, error)) return false;
     errno = 0; // so a failure without a system error reads as the encoder's
@@ -98,7 +99,77 @@ bool write_page_png(const std::string& path, const page& pixels, std::string& er
         error = "cannot write " + path + ": " + (errno ? std::strerror(errno) : "PNG encoding failed");
         return false;
     }
-    // A run writes hundreds of these: a sync of each cost as much as the
-    // encoding. The recorder syncs the run's file system once at its end.
-    return out.commit_unsynced(error);
+    // A run writes hundreds of these: waiting for the sync of each cost as
+    // much as the encoding, so the next picture is encoded meanwhile.
+    return out.commit_queued(syncs, error);
+}
+
+picture_writer::~picture_writer() {
+    abandon();
+    {
+        std::lock_guard lock(mutex_);
+        stopping_ = true;
+    }
+    changed_.notify_all();
+    for (std::thread& t : threads_)
+        t.join();
+}
+
+bool picture_writer::add(const std::string& path, const page& pixels, std::string& error) {
+    std::unique_lock lock(mutex_);
+    if (threads_.empty()) {
+        // Two buffers a thread: one being written, one waiting for it.
+        const unsigned threads = std::clamp(std::thread::hardware_concurrency(), 1u, 4u);
+        for (unsigned i = 0; i < 2 * threads; ++i)
+            free_buffers_.push_back(std::make_unique<page>());
+        for (unsigned i = 0; i < threads; ++i)
+            threads_.emplace_back(&picture_writer::write_queued, this);
+    }
+    changed_.wait(lock, [&] { return !free_buffers_.empty() || !failure_.empty(); });
+    if (!failure_.empty()) {
+        error = failure_;
+        return false;
+    }
+    std::unique_ptr<page> buffer = std::move(free_buffers_.back());
+    free_buffers_.pop_back();
+    *buffer = pixels;
+    queue_.push_back({path, std::move(buffer)});
+    lock.unlock();
+    changed_.notify_all();
+    return true;
+}
+
+bool picture_writer::wait(std::string& error) {
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, [&] { return queue_.empty() && writing_ == 0; });
+    if (failure_.empty()) return true;
+    error = failure_;
+    return false;
+}
+
+void picture_writer::abandon() {
+    std::unique_lock lock(mutex_);
+    for (job& j : queue_)
+        free_buffers_.push_back(std::move(j.pixels));
+    queue_.clear();
+    changed_.wait(lock, [&] { return writing_ == 0; });
+}
+
+void picture_writer::write_queued() {
+    std::unique_lock lock(mutex_);
+    for (;;) {
+        changed_.wait(lock, [&] { return stopping_ || !queue_.empty(); });
+        if (stopping_) return;
+        job j = std::move(queue_.front());
+        queue_.pop_front();
+        ++writing_;
+        lock.unlock();
+        std::string error;
+        const bool written = write_page_png(j.path, *j.pixels, syncs_, error);
+        lock.lock();
+        --writing_;
+        free_buffers_.push_back(std::move(j.pixels));
+        if (!written && failure_.empty()) failure_ = error;
+        changed_.notify_all();
+    }
 }

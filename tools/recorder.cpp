@@ -161,6 +161,11 @@ int record_run(record_options& options, backend* live) {
                ", which holds the run's own files only; name a file outside it");
         return status_bad_input;
     }
+    // The pictures are written and synced while the run goes on, each
+    // synced after it has its name, and all of them before the folder takes
+    // its place.
+    sync_queue picture_syncs;
+    picture_writer pictures(picture_syncs);
     gif_recorder gif;
     if (options.gif_path && !gif.open(*options.gif_path, error, options.gif_frame.width, options.gif_frame.height)) {
         report(error);
@@ -217,6 +222,7 @@ int record_run(record_options& options, backend* live) {
         report(named(why));
         trace_file.abandon();
         gif.abandon();
+        pictures.abandon();
         folder.abandon();
         return status;
     };
@@ -232,8 +238,8 @@ int record_run(record_options& options, backend* live) {
         program->start();
         if (options.out_dir && whole_run) {
             if (!write_text_file(dir + "/title.txt", platform.first_poll_text.value_or(""), error) ||
-                !write_page_png(dir + "/title.png", platform.first_poll_picture, error) ||
-                !write_page_png(dir + "/setup.png", d.pages[0], error))
+                !pictures.add(dir + "/title.png", platform.first_poll_picture, error) ||
+                !pictures.add(dir + "/setup.png", d.pages[0], error))
                 return fail(error);
         }
         if (options.gif_path && whole_run) {
@@ -295,7 +301,7 @@ int record_run(record_options& options, backend* live) {
                     return fail("pass " + std::to_string(pass) + ": " + why, status_failed);
             }
             if (options.out_dir && pass >= options.from_pass &&
-                !write_page_png(pass_picture_name(dir, pass), d.pages[d.active_page], error))
+                !pictures.add(pass_picture_name(dir, pass), d.pages[d.active_page], error))
                 return fail(error);
         }
     } catch (const program_ended&) {
@@ -304,6 +310,7 @@ int record_run(record_options& options, backend* live) {
         if (window) {
             trace_file.abandon();
             gif.abandon();
+            pictures.abandon();
             folder.abandon();
             report("the window closed before the animation began; nothing recorded");
             return status_ok;
@@ -312,6 +319,7 @@ int record_run(record_options& options, backend* live) {
         if (!in_frame_loop) {
             trace_file.abandon();
             gif.abandon();
+            pictures.abandon();
             folder.abandon();
             report(std::string("the display went away before the animation began (") + e.what() +
                    "); nothing recorded");
@@ -362,7 +370,7 @@ int record_run(record_options& options, backend* live) {
         }
     }
     if (options.out_dir) {
-        if (!folder.commit(error)) return fail(error);
+        if (!pictures.wait(error) || !picture_syncs.wait(error) || !folder.commit(error)) return fail(error);
         if (!folder.leftover().empty()) report(folder.leftover());
     }
     if (!replay.empty()) std::fputs(replay.c_str(), stderr);

@@ -235,13 +235,10 @@ bool run_folder::commit(std::string& error) {
     if (staging_fd_ < 0) return fail("not open", error);
     // The fresh folder gets the earlier one's mode (a new one's is that of
     // a plain mkdir), and its entries reach the disk before its name does.
-    // The pictures were committed unsynced: one sync of the file system makes
-    // them all durable at once.
     struct stat earlier {};
     if (fstat(folder_fd_, &earlier) != 0) return fail(std::strerror(errno), error);
     (void)fchmod(staging_fd_, earlier.st_mode & 07777);
-    if (syncfs(staging_fd_) != 0 || fsync(staging_fd_) != 0)
-        return fail(std::string("cannot sync its files: ") + std::strerror(errno), error);
+    if (fsync(staging_fd_) != 0) return fail(std::string("cannot sync its files: ") + std::strerror(errno), error);
     if (!still_the_folder()) return fail("it was moved or replaced during the run; it is left as it is", error);
     if (const std::string foreign = first_foreign_entry(folder_fd_); !foreign.empty())
         return fail("it gained " + quoted(foreign) + " during the run, which is no file of a run; it is left as it is",

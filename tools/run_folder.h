@@ -40,8 +40,9 @@ class run_folder {
     bool holds(const std::string& path) const;
 
     // Syncs the staging folder and puts it in the folder's place; the earlier
-    // run's files are then removed. On failure the folder is as it was and
-    // the staging folder is gone.
+    // run's files are then removed. Its files must be durable already
+    // (safe_file::commit, or a sync_queue waited for). On failure the folder
+    // is as it was and the staging folder is gone.
     bool commit(std::string& error);
     // Removes the staging folder and everything in it, and the folder itself
     // if this run made it; the folder's name is as it was before open.

@@ -98,27 +98,35 @@ bool safe_file::write(const void* data, std::size_t size, std::string& error) {
 }
 
 bool safe_file::commit(std::string& error) {
-    return finish(true, error);
+    return finish(nullptr, error);
 }
 
-bool safe_file::commit_unsynced(std::string& error) {
-    return finish(false, error);
+bool safe_file::commit_queued(sync_queue& syncs, std::string& error) {
+    return finish(&syncs, error);
 }
 
-bool safe_file::finish(bool sync, std::string& error) {
+bool safe_file::finish(sync_queue* syncs, std::string& error) {
     if (fd_ < 0) return fail("not open", error);
     int saved = 0;
     if (stream_ && std::fflush(stream_) != 0) saved = errno;
-    if (saved == 0 && sync && fsync(fd_) != 0) saved = errno;
+    if (saved == 0 && !syncs && fsync(fd_) != 0) saved = errno;
+    // The queue syncs a descriptor of its own, taken before this one closes.
+    int queued = -1;
+    if (saved == 0 && syncs && (queued = fcntl(fd_, F_DUPFD_CLOEXEC, 0)) < 0) saved = errno;
     const int closed = stream_ ? std::fclose(stream_) : ::close(fd_);
     if (saved == 0 && closed != 0) saved = errno;
     stream_ = nullptr;
     fd_ = -1;
-    if (saved != 0) return fail(std::strerror(saved), error);
+    auto failed = [&](const std::string& why) {
+        if (queued >= 0) ::close(queued);
+        return fail(why, error);
+    };
+    if (saved != 0) return failed(std::strerror(saved));
     // Looked at again: the name may have been taken during the run.
-    if (const std::string why = unwritable_target(path_); !why.empty()) return fail(why, error);
-    if (std::rename(temporary_.c_str(), path_.c_str()) != 0) return fail(std::strerror(errno), error);
+    if (const std::string why = unwritable_target(path_); !why.empty()) return failed(why);
+    if (std::rename(temporary_.c_str(), path_.c_str()) != 0) return failed(std::strerror(errno));
     temporary_.clear();
+    if (syncs) syncs->add(queued, path_);
     return true;
 }
 
@@ -133,13 +141,64 @@ void safe_file::abandon() {
     temporary_.clear();
 }
 
-bool sync_file_system(const std::string& path, std::string& error) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0 || syncfs(fd) != 0) {
-        error = "cannot sync " + path + ": " + std::strerror(errno);
-        if (fd >= 0) ::close(fd);
-        return false;
+sync_queue::~sync_queue() {
+    {
+        std::lock_guard lock(mutex_);
+        stopping_ = true;
     }
-    ::close(fd);
-    return true;
+    changed_.notify_all();
+    if (thread_.joinable()) thread_.join();
+    for (const pending& p : queue_)
+        ::close(p.fd);
+}
+
+// Files are synced in batches: each batch's writes are all started first,
+// then each file is synced, so that one commit of the file system's journal
+// covers the whole batch rather than one commit for every file.
+constexpr std::size_t sync_batch = 32;
+// A slow disk holds the writer back rather than piling up descriptors.
+constexpr std::size_t most_pending = 2 * sync_batch;
+
+void sync_queue::add(int fd, const std::string& path) {
+    std::unique_lock lock(mutex_);
+    if (!thread_.joinable()) thread_ = std::thread(&sync_queue::sync_pending, this);
+    changed_.wait(lock, [&] { return queue_.size() < most_pending; });
+    queue_.push_back({fd, path});
+    lock.unlock();
+    changed_.notify_all();
+}
+
+bool sync_queue::wait(std::string& error) {
+    std::unique_lock lock(mutex_);
+    waiting_ = true;
+    changed_.notify_all();
+    changed_.wait(lock, [&] { return queue_.empty() && !syncing_; });
+    waiting_ = false;
+    if (failure_.empty()) return true;
+    error = failure_;
+    return false;
+}
+
+void sync_queue::sync_pending() {
+    std::unique_lock lock(mutex_);
+    for (;;) {
+        changed_.wait(lock, [&] { return stopping_ || queue_.size() >= sync_batch || (waiting_ && !queue_.empty()); });
+        if (stopping_) return;
+        std::deque<pending> batch;
+        batch.swap(queue_);
+        syncing_ = true;
+        lock.unlock();
+        changed_.notify_all();
+        for (const pending& p : batch)
+            (void)sync_file_range(p.fd, 0, 0, SYNC_FILE_RANGE_WRITE); // fsync reports any failure
+        std::string failure;
+        for (const pending& p : batch) {
+            if (fsync(p.fd) != 0 && failure.empty()) failure = "cannot write " + p.path + ": " + std::strerror(errno);
+            ::close(p.fd);
+        }
+        lock.lock();
+        syncing_ = false;
+        if (failure_.empty()) failure_ = failure;
+        changed_.notify_all();
+    }
 }

@@ -12,9 +12,15 @@
 // abandoned or destroyed. Messages are one line, "cannot write PATH: why".
 #pragma once
 
+#include <condition_variable>
 #include <cstddef>
 #include <cstdio>
+#include <deque>
+#include <mutex>
 #include <string>
+#include <thread>
+
+class sync_queue;
 
 class safe_file {
   public:
@@ -40,19 +46,18 @@ class safe_file {
     // (a symlink is replaced, never followed). On failure the temporary file
     // is gone and the final name is as it was.
     bool commit(std::string& error);
-    // As commit, without waiting for the bytes to reach the disk: every
-    // reader, and every end of this process, sees the file whole under its
-    // name or not at all, but a crash of the system may not keep it. For runs
-    // of many files, made durable together once at the end by
-    // sync_file_system.
-    bool commit_unsynced(std::string& error);
+    // As commit, but the sync is left to syncs, which makes the file durable
+    // on its own thread while the caller writes the next one: every reader,
+    // and every end of this process, sees the file whole under its name or
+    // not at all, and it is durable once syncs.wait has returned true.
+    bool commit_queued(sync_queue& syncs, std::string& error);
     // Closes and removes the temporary file; nothing under the final name
     // changes. Safe to call at any time, more than once.
     void abandon();
 
   private:
     bool fail(const std::string& why, std::string& error);
-    bool finish(bool sync, std::string& error);
+    bool finish(sync_queue* syncs, std::string& error);
 
     std::string path_;
     std::string temporary_;
@@ -65,6 +70,39 @@ class safe_file {
 // path, a regular file or a symlink to one or to nothing are fine.
 std::string unwritable_target(const std::string& path);
 
-// Writes every file of the file system holding path (a folder) to the disk
-// (syncfs): what makes files committed unsynced there durable.
-bool sync_file_system(const std::string& path, std::string& error);
+// Syncs files on a thread of its own, in the order given, while their
+// writer goes on: many files made durable without waiting for each in turn,
+// and without a sync of the whole file system, which would wait for every
+// other program's writes as well.
+class sync_queue {
+  public:
+    sync_queue() = default;
+    sync_queue(const sync_queue&) = delete;
+    sync_queue& operator=(const sync_queue&) = delete;
+    // Closes the descriptors not synced yet, without syncing them.
+    ~sync_queue();
+
+    // Takes a descriptor of a file whose bytes are all written (path names it
+    // in messages), to sync and close. Waits while many are pending, so that
+    // few descriptors are open at a time.
+    void add(int fd, const std::string& path);
+    // Waits until every file given so far is synced. False, with the first
+    // failure's one line ("cannot write PATH: why"), if any sync failed.
+    bool wait(std::string& error);
+
+  private:
+    struct pending {
+        int fd;
+        std::string path;
+    };
+    void sync_pending();
+
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::deque<pending> queue_;
+    bool syncing_ = false; // the thread holds a batch taken off the queue
+    bool waiting_ = false; // wait() wants the queue emptied, batch or not
+    bool stopping_ = false;
+    std::string failure_;
+    std::thread thread_;
+};
