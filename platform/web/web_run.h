@@ -50,7 +50,7 @@ struct page_parameters {
     page_value passes;
     page_value keys;
     page_value run;
-    page_value from;
+    page_value from = {}; // only a link made by Play from here has it
 };
 
 // The longest key script the page takes, as long as demo_record reads from
