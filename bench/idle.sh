@@ -6,8 +6,11 @@
 # (/proc/PID/task/*/schedstat), beside a floor program that copies one
 # prepared picture of the window's size into its window surface per tick,
 # the least a present of that size can cost, run at the same time and size.
-# Then the time from start to the first presented title page, and how late
-# each page's present starts after its tick.
+# Then the time from start to the first presented title page, beside a bare
+# program that opens a window of the same size and presents one picture in
+# it (bench/startup_floor.cpp), the two started in turn; and how late each
+# page's present starts after its tick, beside the floor program run at the
+# same time and size, which logs its presents the same way.
 #
 #   bench/idle.sh [BUILD_DIR]        (default: build; make bench builds its programs)
 set -u
@@ -17,6 +20,7 @@ demo_a=$build/demo_a/demo_a
 demo_b=$build/demo_b/demo_b
 floor_program=$build/bench/present_floor
 startup_probe=$build/bench/startup_probe
+startup_floor=$build/bench/startup_floor
 pacing_probe=$build/bench/pacing_probe
 title_seconds=5
 animation_seconds=10
@@ -27,7 +31,7 @@ pacing_passes=500
 for tool in Xvfb xdotool; do
     command -v "$tool" >/dev/null 2>&1 || { echo "idle.sh: $tool is missing (apt-get install xvfb xdotool)"; exit 1; }
 done
-for program in "$demo_a" "$demo_b" "$floor_program" "$startup_probe" "$pacing_probe"; do
+for program in "$demo_a" "$demo_b" "$floor_program" "$startup_probe" "$startup_floor" "$pacing_probe"; do
     [ -x "$program" ] || { echo "idle.sh: $program is missing; build it with: cmake --build BUILD_DIR --target bench_programs"; exit 1; }
 done
 
@@ -77,6 +81,7 @@ measure_demo() {
     timeout 5 xdotool windowfocus --sync "$wid"
     eval "$(xdotool getwindowgeometry --shell "$wid")"
     local title_size="${WIDTH}x${HEIGHT}"
+    title_window=$title_size
     sleep 1 # past the start-up
 
     local c0 x0 t0 c1 x1 t1
@@ -126,14 +131,36 @@ measure_demo demo_b "$demo_b"
 echo "(percent of one core from schedstat; floor: present_floor at the same size, one present per tick)"
 echo "targets: title page < 1%; animating <= 1.3x the floor at every size"
 
-# Start-up: from just before exec to the first presented title page.
+# Start-up: from just before exec to the first presented title page, the
+# probe and the floor at the title page's window size in turn.
+median_of() { printf '%s\n' "$@" | sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
 times=()
+floor_times=()
 for _ in $(seq 9); do
     times+=("$(STARTED_AT=$EPOCHREALTIME "$startup_probe")")
+    floor_times+=("$(STARTED_AT=$EPOCHREALTIME "$startup_floor" "${title_window%x*}" "${title_window#*x}")")
 done
-sorted=$(printf '%s\n' "${times[@]}" | sort -n)
-echo "start-up to the first title page: median $(echo "$sorted" | sed -n 5p) ms, all ${times[*]} ms (target < 75 ms)"
+startup_median=$(median_of "${times[@]}")
+floor_median=$(median_of "${floor_times[@]}")
+echo "start-up to the first title page: median $startup_median ms, all ${times[*]} ms"
+echo "  floor (startup_floor $title_window): median $floor_median ms, all ${floor_times[*]} ms"
+echo "  ratio of the medians $(ratio "$startup_median" "$floor_median")x (target <= 1.15x)"
 
-# Pacing: demo_a's own passes in its window.
-echo "pacing over $pacing_passes passes of demo_a: $("$pacing_probe" "$pacing_passes")"
-echo "targets: late median <= 0.3 ms, p99 <= 1.0 ms, one present per tick, no missed ticks"
+# Pacing: demo_a's own passes in its window, the floor beside it at the
+# same size for as long.
+floor_seconds=$(awk -v n="$pacing_passes" 'BEGIN { printf "%d", n / 18.2 + 3 }')
+"$floor_program" "${title_window%x*}" "${title_window#*x}" "$floor_seconds" >"$work/pacing_floor.out" 2>&1 &
+floor_pid=$!
+pids+=("$floor_pid")
+sleep 1
+"$pacing_probe" "$pacing_passes" >"$work/pacing.out" 2>&1
+wait "$floor_pid" 2>/dev/null
+late_of() { sed -n "s/.*late median \([0-9.]*\) ms  p99 \([0-9.]*\) ms.*/\1 \2/p" "$1" | tail -n 1; }
+read -r demo_p50 demo_p99 <<<"$(late_of "$work/pacing.out")"
+read -r floor_p50 floor_p99 <<<"$(late_of "$work/pacing_floor.out")"
+echo "pacing over $pacing_passes passes of demo_a: $(grep '^presents' "$work/pacing.out")"
+echo "  floor beside it (present_floor $title_window): $(grep '^presents' "$work/pacing_floor.out")"
+echo "  $(grep "wait's end" "$work/pacing.out")"
+awk -v a="$demo_p50" -v b="$floor_p50" -v c="$demo_p99" -v d="$floor_p99" \
+    'BEGIN { if (a == "" || b == "") print "  no lateness to compare"; else printf "  late over the floor: median %+.2f ms, p99 %+.2f ms\n", a - b, c - d }'
+echo "targets: late within 0.3 ms (median) and 0.5 ms (p99) of the floor's, one present per tick, no missed ticks"

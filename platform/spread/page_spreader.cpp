@@ -361,10 +361,11 @@ __attribute__((target("avx2"))) void mix_lines_wide(const std::uint32_t* a, cons
 }
 
 // Two blocks' colours: block one's in the low half, block two's in the high.
-__attribute__((target("avx2"))) inline __m256i pair_colours(const std::uint8_t* row, const page_spreader::block_pair& p) {
-    const __m256i source =
-        _mm256_inserti128_si256(_mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(row + p.first[0]))),
-                                _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + p.first[1])), 1);
+__attribute__((target("avx2"))) inline __m256i pair_colours(const std::uint8_t* row,
+                                                            const page_spreader::block_pair& p) {
+    const __m256i source = _mm256_inserti128_si256(
+        _mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(row + p.first[0]))),
+        _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + p.first[1])), 1);
     const __m256i from = _mm256_load_si256(reinterpret_cast<const __m256i*>(p.from.data()));
     return _mm256_and_si256(_mm256_shuffle_epi8(source, from), _mm256_set1_epi8(15));
 }
@@ -372,7 +373,7 @@ __attribute__((target("avx2"))) inline __m256i pair_colours(const std::uint8_t* 
 // Four channels of two blocks woven into pixels and stored, block one first,
 // so where the two overlap (the last pair of a row) block two's stands.
 __attribute__((target("avx2"))) inline void store_pair(__m256i b0, __m256i b1, __m256i b2, __m256i b3,
-                                                         const page_spreader::block_pair& p, std::uint32_t* out) {
+                                                       const page_spreader::block_pair& p, std::uint32_t* out) {
     // Unpacking works within each half: the halves keep to their blocks.
     const __m256i low01 = _mm256_unpacklo_epi8(b0, b1), high01 = _mm256_unpackhi_epi8(b0, b1);
     const __m256i low23 = _mm256_unpacklo_epi8(b2, b3), high23 = _mm256_unpackhi_epi8(b2, b3);
