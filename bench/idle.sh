@@ -146,21 +146,36 @@ echo "start-up to the first title page: median $startup_median ms, all ${times[*
 echo "  floor (startup_floor $title_window): median $floor_median ms, all ${floor_times[*]} ms"
 echo "  ratio of the medians $(ratio "$startup_median" "$floor_median")x (target <= 1.15x)"
 
-# Pacing: demo_a's own passes in its window, the floor beside it at the
-# same size for as long.
-floor_seconds=$(awk -v n="$pacing_passes" 'BEGIN { printf "%d", n / 18.2 + 3 }')
-"$floor_program" "${title_window%x*}" "${title_window#*x}" "$floor_seconds" >"$work/pacing_floor.out" 2>&1 &
-floor_pid=$!
-pids+=("$floor_pid")
-sleep 1
-"$pacing_probe" "$pacing_passes" >"$work/pacing.out" 2>&1
-wait "$floor_pid" 2>/dev/null
-late_of() { sed -n "s/.*late median \([0-9.]*\) ms  p99 \([0-9.]*\) ms.*/\1 \2/p" "$1" | tail -n 1; }
-read -r demo_p50 demo_p99 <<<"$(late_of "$work/pacing.out")"
-read -r floor_p50 floor_p99 <<<"$(late_of "$work/pacing_floor.out")"
-echo "pacing over $pacing_passes passes of demo_a: $(grep '^presents' "$work/pacing.out")"
-echo "  floor beside it (present_floor $title_window): $(grep '^presents' "$work/pacing_floor.out")"
-echo "  $(grep "wait's end" "$work/pacing.out")"
+# Pacing: demo_a's own passes in its window and the floor at the same size,
+# in turn, a round of each at a time: run together, both would wake on the
+# same tick boundaries and wait for each other's processor time.
+pacing_rounds=5
+round_passes=$((pacing_passes / pacing_rounds))
+round_seconds=$(awk -v n="$round_passes" 'BEGIN { printf "%.2f", n / 18.2 }')
+: >"$work/pacing.late"
+: >"$work/floor.late"
+: >"$work/pacing.out"
+: >"$work/pacing_floor.out"
+for _ in $(seq "$pacing_rounds"); do
+    LATENESS_LOG="$work/pacing.late" "$pacing_probe" "$round_passes" >>"$work/pacing.out" 2>&1
+    LATENESS_LOG="$work/floor.late" "$floor_program" "${title_window%x*}" "${title_window#*x}" "$round_seconds" \
+        >>"$work/pacing_floor.out" 2>&1
+done
+# Count, median, p99 and max of one file of latenesses.
+late_of() { sort -n "$1" | awk '{ v[NR] = $1 } END {
+    if (NR == 0) { print 0, "", "", ""; exit }
+    p50 = int(NR * 0.5); if (p50 < NR * 0.5) p50++
+    p99 = int(NR * 0.99); if (p99 < NR * 0.99) p99++
+    printf "%d %.2f %.2f %.2f\n", NR, v[p50], v[p99], v[NR] }'; }
+read -r demo_n demo_p50 demo_p99 demo_max <<<"$(late_of "$work/pacing.late")"
+read -r floor_n floor_p50 floor_p99 floor_max <<<"$(late_of "$work/floor.late")"
+sum_of() { grep '^presents' "$1" | sed -n "s/.*missed ticks \([0-9]*\)  extra presents \([0-9]*\).*/\1 \2/p" |
+    awk '{ m += $1; e += $2 } END { printf "missed ticks %d, extra presents %d", m, e }'; }
+echo "pacing over $pacing_passes passes of demo_a, $pacing_rounds rounds, beside present_floor at $title_window in turn:"
+echo "  demo_a: $demo_n presents, late median $demo_p50 ms, p99 $demo_p99 ms, max $demo_max ms; $(sum_of "$work/pacing.out")"
+echo "  floor:  $floor_n presents, late median $floor_p50 ms, p99 $floor_p99 ms, max $floor_max ms; $(sum_of "$work/pacing_floor.out")"
 awk -v a="$demo_p50" -v b="$floor_p50" -v c="$demo_p99" -v d="$floor_p99" \
     'BEGIN { if (a == "" || b == "") print "  no lateness to compare"; else printf "  late over the floor: median %+.2f ms, p99 %+.2f ms\n", a - b, c - d }'
+grep "wait's end" "$work/pacing.out" | sed -n 's/.*median \([0-9.]*\) ms/\1/p' |
+    awk '{ s = s sep $1; sep = ", " } END { print "  from the wait'"'"'s end to the present (a pass and a key poll), median of each round: " s " ms" }'
 echo "targets: late within 0.3 ms (median) and 0.5 ms (p99) of the floor's, one present per tick, no missed ticks"

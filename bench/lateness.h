@@ -1,12 +1,15 @@
 // How late each present starts after the tick boundary before it, by the
 // clock the window backend places its ticks by, and how the presents fall
 // on the ticks: the pacing probe and the present floor keep the same log,
-// so the idle script can set them side by side.
+// so the idle script can set them side by side. With LATENESS_LOG set, each
+// lateness is also added to that file, one a line in milliseconds, so that
+// several runs can be taken together.
 #pragma once
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <vector>
 
 #include "display/backend.h"
@@ -26,6 +29,16 @@ class lateness_log {
     }
     bool empty() const { return late_ms_.empty(); }
 
+    ~lateness_log() {
+        const char* path = std::getenv("LATENESS_LOG");
+        if (path == nullptr || *path == '\0') return;
+        if (std::FILE* f = std::fopen(path, "a")) {
+            for (const double ms : late_ms_)
+                std::fprintf(f, "%.4f\n", ms);
+            std::fclose(f);
+        }
+    }
+
     // One line: presents, late median, p99 and max, missed ticks, extra presents.
     void print(std::FILE* to) const {
         if (late_ms_.empty()) {
@@ -35,8 +48,8 @@ class lateness_log {
         std::fprintf(to,
                      "presents %zu  late median %.2f ms  p99 %.2f ms  max %.2f ms  missed ticks %ld  extra presents "
                      "%ld\n",
-                     late_ms_.size(), quantile(0.5), quantile(0.99), *std::max_element(late_ms_.begin(), late_ms_.end()),
-                     missed_, extra_);
+                     late_ms_.size(), quantile(0.5), quantile(0.99),
+                     *std::max_element(late_ms_.begin(), late_ms_.end()), missed_, extra_);
     }
 
   private:

@@ -174,7 +174,9 @@ void page_spreader::lay_out(int w, int h, const std::array<std::uint32_t, 16>& p
 void page_spreader::lay_out_pairs(const std::vector<int>& share_of_table) {
     pairs_.clear();
     pair_mixes_.clear();
-    if (box_.w < page_width || !has_avx2()) return;
+    // Columns that mix nothing make the letterbox a whole multiple of the
+    // page's width, so its rows are whole pairs of blocks.
+    if (box_.w < page_width || box_.w % 32 != 0 || !has_avx2()) return;
     for (const spread_entry& c : columns_)
         if (c.a != c.b) return;
     // Each channel's values, in the order they first come.
@@ -204,16 +206,10 @@ void page_spreader::lay_out_pairs(const std::vector<int>& share_of_table) {
                                                 std::uint32_t(values[k][j]) << (8 * k), share) >>
                         (8 * k));
     }
-    // Blocks of 16 output columns from 0, the last one ending at the edge.
-    std::vector<int> starts;
-    for (int x0 = 0; x0 + 16 <= box_.w; x0 += 16)
-        starts.push_back(x0);
-    if (box_.w % 16 != 0) starts.push_back(box_.w - 16);
-    if (starts.size() % 2 != 0) starts.push_back(starts.back());
-    for (std::size_t i = 0; i < starts.size(); i += 2) {
+    for (int x = 0; x < box_.w; x += 32) {
         block_pair& p = pairs_.emplace_back();
         for (int half = 0; half < 2; ++half) {
-            const int x0 = starts[i + half];
+            const int x0 = x + half * 16;
             p.x[half] = x0;
             p.first[half] = std::min(columns_[x0].a, page_width - 16);
             for (int c = 0; c < 16; ++c)
@@ -370,8 +366,7 @@ __attribute__((target("avx2"))) inline __m256i pair_colours(const std::uint8_t* 
     return _mm256_and_si256(_mm256_shuffle_epi8(source, from), _mm256_set1_epi8(15));
 }
 
-// Four channels of two blocks woven into pixels and stored, block one first,
-// so where the two overlap (the last pair of a row) block two's stands.
+// Four channels of two blocks woven into pixels and stored.
 __attribute__((target("avx2"))) inline void store_pair(__m256i b0, __m256i b1, __m256i b2, __m256i b3,
                                                        const page_spreader::block_pair& p, std::uint32_t* out) {
     // Unpacking works within each half: the halves keep to their blocks.

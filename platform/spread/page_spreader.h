@@ -128,9 +128,8 @@ class page_spreader {
     // where that is the same page row, and a mixed row from its two page
     // rows at once. For a mixed row each channel's value is looked up by the
     // pair of the two colours' places among that channel's values (levels_:
-    // the place, and four times it), in the table of the row's share. The
-    // last block of a row ends at the letterbox's edge, so nothing is
-    // written past it.
+    // the place, and four times it), in the table of the row's share.
+    // Nothing is written past the letterbox's edge.
     std::vector<block_pair> pairs_; // empty where rows are made through lines
     std::array<std::array<std::uint8_t, 16>, 4> levels_{}, levels_by_four_{};
     std::vector<channel_tables> pair_mixes_; // by the entry's table in mixes_
