@@ -375,6 +375,20 @@ bool sdl2_backend::sleep_on_x_connection(clock::time_point now, clock::time_poin
 #endif
 }
 
+bool sdl2_backend::nothing_waiting_on_x() {
+#if defined(SDL_VIDEO_DRIVER_X11) && defined(WITH_XLIB)
+    check_display();
+    auto* x = static_cast<Display*>(x_display_);
+    if (SDL_PeepEvents(nullptr, 1, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) != 0 ||
+        XEventsQueued(x, QueuedAlready) > 0)
+        return false;
+    pollfd connection{ConnectionNumber(x), POLLIN, 0};
+    return poll(&connection, 1, 0) == 0;
+#else
+    return false;
+#endif
+}
+
 bool sdl2_backend::wayland_connection_broken() {
 #if defined(SDL_VIDEO_DRIVER_WAYLAND) && defined(WITH_WAYLAND_CLIENT)
     SDL_SysWMinfo info;
@@ -554,9 +568,21 @@ void sdl2_backend::poll_events(display& d) {
                               d.version == last_poll_version_ && start - last_poll_end_ < quick_succession;
     core_presented_ = false;
 
+    // Right after a quiet wait on X, SDL's queue was pumped before the
+    // sleep and nothing has come on the connection since, so the key poll
+    // that follows the tick looks without pumping, and the present that
+    // follows it comes sooner. A controller's events come through its own
+    // device, which only a pump reads: with one open, every poll pumps.
+    const bool after_quiet_wait = quiet_wait_ && !input_.has_controllers();
+    quiet_wait_ = false;
+
     int count = 0;
     if (waiting_loop) {
         count = sleep_until(d, start + idle_wait);
+    } else if (after_quiet_wait && nothing_waiting_on_x()) {
+        if (hangup_received != 0) end_program(d);
+        input_.deliver_repeats(d);
+        if (picture_stale(d, monotonic_now())) draw(d);
     } else {
         count = drain_events(d);
         if (picture_stale(d, monotonic_now())) draw(d);
@@ -579,15 +605,16 @@ void sdl2_backend::wait_ticks(display& d, int n) {
     const clock::time_point deadline =
         monotonic_now() + std::chrono::duration_cast<clock::duration>(std::chrono::duration<double>(wait));
 
-    // The X wait looks at every queue before it sleeps, and sleeps to the
-    // deadline itself; SDL's wait needs the queue drained and the last
-    // stretch slept apart.
+    // The X wait sleeps to the deadline itself; SDL's wait may wake a
+    // millisecond late, so the last stretch is slept apart.
     const bool on_x = x_display_ != nullptr;
-    if (!on_x) drain_events(d);
+    quiet_wait_ = false;
+    drain_events(d);
     if (picture_stale(d, monotonic_now())) draw(d);
+    bool quiet = on_x;
     for (clock::time_point now = monotonic_now(); now < deadline; now = monotonic_now()) {
         if (on_x)
-            sleep_until(d, deadline);
+            quiet = sleep_until(d, deadline) == 0 && quiet;
         else if (deadline - now > final_stretch)
             sleep_until(d, deadline - final_stretch);
         else
@@ -595,4 +622,5 @@ void sdl2_backend::wait_ticks(display& d, int n) {
     }
     if (hangup_received != 0) end_program(d);
     last_poll_empty_ = false;
+    quiet_wait_ = quiet;
 }

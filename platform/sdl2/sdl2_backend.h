@@ -64,6 +64,9 @@ class sdl2_backend : public backend {
     // have arrived, false when the time ran out.
     void find_x_connection();
     bool sleep_on_x_connection(clock::time_point now, clock::time_point until);
+    // Whether nothing waits on the X connection or in SDL's queue, without
+    // pumping it.
+    bool nothing_waiting_on_x();
     // On X, a broken connection comes back from Xlib as a note here
     // (watch_display) rather than ending the process; the backend's own
     // code then throws display_lost.
@@ -104,4 +107,7 @@ class sdl2_backend : public backend {
     clock::time_point last_poll_end_{};
     std::uint64_t last_poll_version_ = 0;
     bool core_presented_ = false;
+    // The last tick wait pumped before it slept and then slept on the X
+    // connection to its end with nothing arriving.
+    bool quiet_wait_ = false;
 };
