@@ -3,7 +3,8 @@
 // reaches the window, how many presents each tick had, and how many ticks
 // went by with none. Also how long after each wait's end the next present
 // starts: the part of the lateness that the program's own pass and key
-// poll take, which no waiting can remove.
+// poll take, which no waiting can remove and only a page prepared before
+// its tick could.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
