@@ -17,7 +17,9 @@
 // copies of its colour, after the one output column that mixes it with the
 // column before where a boundary falls there (4.5 columns a page column:
 // 4, mixed, 4, 4, mixed, 4...), so a line is one fixed-size store a page
-// column and at most one mix, with no branch on the pixels.
+// column and at most one mix, with no branch on the pixels. At whole
+// multiples of the page's width with the standard colours there are no
+// lines: each row is made straight in the target (see pairs_).
 #pragma once
 
 #include <array>
