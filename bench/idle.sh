@@ -136,9 +136,12 @@ echo "targets: title page < 1%; animating <= 1.3x the floor at every size"
 median_of() { printf '%s\n' "$@" | sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
 times=()
 floor_times=()
-for _ in $(seq 9); do
+start_floor() { STARTED_AT=$EPOCHREALTIME "$startup_floor" "${title_window%x*}" "${title_window#*x}"; }
+for i in $(seq 9); do
+    # Each goes first every other time, so neither gains from the other's start.
+    if [ $((i % 2)) -eq 0 ]; then floor_times+=("$(start_floor)"); fi
     times+=("$(STARTED_AT=$EPOCHREALTIME "$startup_probe")")
-    floor_times+=("$(STARTED_AT=$EPOCHREALTIME "$startup_floor" "${title_window%x*}" "${title_window#*x}")")
+    if [ $((i % 2)) -eq 1 ]; then floor_times+=("$(start_floor)"); fi
 done
 startup_median=$(median_of "${times[@]}")
 floor_median=$(median_of "${floor_times[@]}")
@@ -149,7 +152,7 @@ echo "  ratio of the medians $(ratio "$startup_median" "$floor_median")x (target
 # Pacing: demo_a's own passes in its window and the floor at the same size,
 # in turn, a round of each at a time: run together, both would wake on the
 # same tick boundaries and wait for each other's processor time.
-pacing_rounds=5
+pacing_rounds=10
 round_passes=$((pacing_passes / pacing_rounds))
 round_seconds=$(awk -v n="$round_passes" 'BEGIN { printf "%.2f", n / 18.2 }')
 : >"$work/pacing.late"
