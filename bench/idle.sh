@@ -6,8 +6,11 @@
 # (/proc/PID/task/*/schedstat), beside a floor program that copies one
 # prepared picture of the window's size into its window surface per tick,
 # the least a present of that size can cost, run at the same time and size.
-# Then the time from start to the first presented title page, and how late
-# each page's present starts after its tick.
+# Then the time from start to the first presented title page, beside a bare
+# program that opens a window of the same size and presents one picture in
+# it (bench/startup_floor.cpp), the two started in turn; and how late each
+# page's present starts after its tick, beside the floor program run at the
+# same time and size, which logs its presents the same way.
 #
 #   bench/idle.sh [BUILD_DIR]        (default: build; make bench builds its programs)
 set -u
@@ -17,6 +20,7 @@ demo_a=$build/demo_a/demo_a
 demo_b=$build/demo_b/demo_b
 floor_program=$build/bench/present_floor
 startup_probe=$build/bench/startup_probe
+startup_floor=$build/bench/startup_floor
 pacing_probe=$build/bench/pacing_probe
 title_seconds=5
 animation_seconds=10
@@ -27,7 +31,7 @@ pacing_passes=500
 for tool in Xvfb xdotool; do
     command -v "$tool" >/dev/null 2>&1 || { echo "idle.sh: $tool is missing (apt-get install xvfb xdotool)"; exit 1; }
 done
-for program in "$demo_a" "$demo_b" "$floor_program" "$startup_probe" "$pacing_probe"; do
+for program in "$demo_a" "$demo_b" "$floor_program" "$startup_probe" "$startup_floor" "$pacing_probe"; do
     [ -x "$program" ] || { echo "idle.sh: $program is missing; build it with: cmake --build BUILD_DIR --target bench_programs"; exit 1; }
 done
 
@@ -77,6 +81,7 @@ measure_demo() {
     timeout 5 xdotool windowfocus --sync "$wid"
     eval "$(xdotool getwindowgeometry --shell "$wid")"
     local title_size="${WIDTH}x${HEIGHT}"
+    title_window=$title_size
     sleep 1 # past the start-up
 
     local c0 x0 t0 c1 x1 t1
@@ -126,14 +131,54 @@ measure_demo demo_b "$demo_b"
 echo "(percent of one core from schedstat; floor: present_floor at the same size, one present per tick)"
 echo "targets: title page < 1%; animating <= 1.3x the floor at every size"
 
-# Start-up: from just before exec to the first presented title page.
+# Start-up: from just before exec to the first presented title page, the
+# probe and the floor at the title page's window size in turn.
+median_of() { printf '%s\n' "$@" | sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
 times=()
-for _ in $(seq 9); do
+floor_times=()
+start_floor() { STARTED_AT=$EPOCHREALTIME "$startup_floor" "${title_window%x*}" "${title_window#*x}"; }
+for i in $(seq 9); do
+    # Each goes first every other time, so neither gains from the other's start.
+    if [ $((i % 2)) -eq 0 ]; then floor_times+=("$(start_floor)"); fi
     times+=("$(STARTED_AT=$EPOCHREALTIME "$startup_probe")")
+    if [ $((i % 2)) -eq 1 ]; then floor_times+=("$(start_floor)"); fi
 done
-sorted=$(printf '%s\n' "${times[@]}" | sort -n)
-echo "start-up to the first title page: median $(echo "$sorted" | sed -n 5p) ms, all ${times[*]} ms (target < 75 ms)"
+startup_median=$(median_of "${times[@]}")
+floor_median=$(median_of "${floor_times[@]}")
+echo "start-up to the first title page: median $startup_median ms, all ${times[*]} ms"
+echo "  floor (startup_floor $title_window): median $floor_median ms, all ${floor_times[*]} ms"
+echo "  ratio of the medians $(ratio "$startup_median" "$floor_median")x (target <= 1.15x)"
 
-# Pacing: demo_a's own passes in its window.
-echo "pacing over $pacing_passes passes of demo_a: $("$pacing_probe" "$pacing_passes")"
-echo "targets: late median <= 0.3 ms, p99 <= 1.0 ms, one present per tick, no missed ticks"
+# Pacing: demo_a's own passes in its window and the floor at the same size,
+# in turn, a round of each at a time: run together, both would wake on the
+# same tick boundaries and wait for each other's processor time.
+pacing_rounds=10
+round_passes=$((pacing_passes / pacing_rounds))
+round_seconds=$(awk -v n="$round_passes" 'BEGIN { printf "%.2f", n / 18.2 }')
+: >"$work/pacing.late"
+: >"$work/floor.late"
+: >"$work/pacing.out"
+: >"$work/pacing_floor.out"
+for _ in $(seq "$pacing_rounds"); do
+    LATENESS_LOG="$work/pacing.late" "$pacing_probe" "$round_passes" >>"$work/pacing.out" 2>&1
+    LATENESS_LOG="$work/floor.late" "$floor_program" "${title_window%x*}" "${title_window#*x}" "$round_seconds" \
+        >>"$work/pacing_floor.out" 2>&1
+done
+# Count, median, p99 and max of one file of latenesses.
+late_of() { sort -n "$1" | awk '{ v[NR] = $1 } END {
+    if (NR == 0) { print 0, "", "", ""; exit }
+    p50 = int(NR * 0.5); if (p50 < NR * 0.5) p50++
+    p99 = int(NR * 0.99); if (p99 < NR * 0.99) p99++
+    printf "%d %.2f %.2f %.2f\n", NR, v[p50], v[p99], v[NR] }'; }
+read -r demo_n demo_p50 demo_p99 demo_max <<<"$(late_of "$work/pacing.late")"
+read -r floor_n floor_p50 floor_p99 floor_max <<<"$(late_of "$work/floor.late")"
+sum_of() { grep '^presents' "$1" | sed -n "s/.*missed ticks \([0-9]*\)  extra presents \([0-9]*\).*/\1 \2/p" |
+    awk '{ m += $1; e += $2 } END { printf "missed ticks %d, extra presents %d", m, e }'; }
+echo "pacing over $pacing_passes passes of demo_a, $pacing_rounds rounds, beside present_floor at $title_window in turn:"
+echo "  demo_a: $demo_n presents, late median $demo_p50 ms, p99 $demo_p99 ms, max $demo_max ms; $(sum_of "$work/pacing.out")"
+echo "  floor:  $floor_n presents, late median $floor_p50 ms, p99 $floor_p99 ms, max $floor_max ms; $(sum_of "$work/pacing_floor.out")"
+awk -v a="$demo_p50" -v b="$floor_p50" -v c="$demo_p99" -v d="$floor_p99" \
+    'BEGIN { if (a == "" || b == "") print "  no lateness to compare"; else printf "  late over the floor: median %+.2f ms, p99 %+.2f ms\n", a - b, c - d }'
+grep "wait's end" "$work/pacing.out" | sed -n 's/.*median \([0-9.]*\) ms/\1/p' |
+    awk '{ s = s sep $1; sep = ", " } END { print "  from the wait'"'"'s end to the present (a pass and a key poll), median of each round: " s " ms" }'
+echo "targets: late within 0.3 ms (median) and 0.5 ms (p99) of the floor's, one present per tick, no missed ticks"

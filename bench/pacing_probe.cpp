@@ -1,14 +1,18 @@
 // demo_a in its window for a number of passes, timing the start of each new
 // page's present against the tick boundary before it: how late each page
 // reaches the window, how many presents each tick had, and how many ticks
-// went by with none.
+// went by with none. Also how long after each wait's end the next present
+// starts: the part of the lateness that the program's own pass and key
+// poll take, which no waiting can remove and only a page prepared before
+// its tick could.
 #include <algorithm>
-#include <cmath>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
+#include "bench/lateness.h"
 #include "common/run.h"
 #include "demo_a/demo_a.h"
 #include "platform/sdl2/sdl2_backend.h"
@@ -18,33 +22,33 @@ namespace {
 class timed_window : public sdl2_backend {
   public:
     using sdl2_backend::sdl2_backend;
-    std::vector<double> late_ms;
-    long missed = 0;
-    long extra = 0; // presents beyond the first in a tick
+    lateness_log log;
+    std::vector<double> after_wait_ms;
     bool timing = false;
 
     void present(const display& d) override {
         if (timing && d.mode == screen_mode::graphics) {
-            // The clock the backend places the tick boundaries by.
-            const double s = machine_clock().seconds_since_local_midnight();
-            const double tick = std::floor(s * ticks_per_second);
-            late_ms.push_back((s - tick / ticks_per_second) * 1000.0);
-            const long t = static_cast<long>(tick);
-            if (last_tick_ >= 0 && t == last_tick_) ++extra;
-            if (last_tick_ >= 0 && t - last_tick_ > 1) missed += t - last_tick_ - 1;
-            last_tick_ = t;
+            log.note_present();
+            if (woke_) after_wait_ms.push_back(std::chrono::duration<double, std::milli>(now() - woke_at_).count());
+            woke_ = false;
         }
         sdl2_backend::present(d);
     }
+    void wait_ticks(display& d, int n) override {
+        sdl2_backend::wait_ticks(d, n);
+        woke_at_ = now();
+        woke_ = true;
+    }
 
   private:
-    long last_tick_ = -1;
+    static std::chrono::steady_clock::time_point now() { return std::chrono::steady_clock::now(); }
+    std::chrono::steady_clock::time_point woke_at_{};
+    bool woke_ = false;
 };
 
-double quantile(std::vector<double> v, double q) {
+double median(std::vector<double> v) {
     std::sort(v.begin(), v.end());
-    const std::size_t i = std::min(v.size() - 1, static_cast<std::size_t>(std::ceil(q * v.size())) - 1);
-    return v[i];
+    return v.empty() ? 0.0 : v[v.size() / 2];
 }
 
 } // namespace
@@ -63,10 +67,8 @@ int main(int argc, char** argv) {
             run_pass(s.program);
     });
     if (status != 0) return status;
-    const auto& late = window.late_ms;
-    if (late.empty()) return 1;
-    std::printf("presents %zu  late median %.2f ms  p99 %.2f ms  max %.2f ms  missed ticks %ld  extra presents %ld\n",
-                late.size(), quantile(late, 0.5), quantile(late, 0.99), *std::max_element(late.begin(), late.end()),
-                window.missed, window.extra);
+    if (window.log.empty()) return 1;
+    window.log.print(stdout);
+    std::printf("from the wait's end to the present: median %.3f ms\n", median(window.after_wait_ms));
     return 0;
 }

@@ -82,8 +82,9 @@ TEST(PageSpreader, PartsMatchTheWholeAndReachHoldsEveryChange) {
 // Every column path against the rule pixel by pixel: whole multiples of one to
 // four, runs from 1.25 to 8.125 columns a page column (4.5 is a 3840 x 2160
 // screen's letterbox), runs too wide for one store, and narrower than the
-// page; with a colour whose channels differ from byte to byte, so a channel
-// mixed out of place shows.
+// page; with the standard colours, whose channels take four values each, and
+// with a colour whose channels differ from byte to byte, so a channel mixed
+// out of place shows.
 TEST(PageSpreader, DrawFollowsTheRuleOnEveryColumnPath) {
     const std::array<std::array<int, 2>, 9> sizes{{{640, 480},
                                                    {1920, 1440},
@@ -94,29 +95,31 @@ TEST(PageSpreader, DrawFollowsTheRuleOnEveryColumnPath) {
                                                    {5200, 3900},
                                                    {6000, 4500},
                                                    {500, 375}}};
-    std::array<std::uint32_t, 16> palette = test_palette();
-    palette[7] = 0x01FE7F80u;
+    std::array<std::uint32_t, 16> odd = test_palette();
+    odd[7] = 0x01FE7F80u;
     auto picture = std::make_unique<page>();
     colour_pattern(*picture);
-    for (const auto [w, h] : sizes) {
-        page_spreader s;
-        s.lay_out(w, h, palette);
-        const std::vector<std::uint32_t> got = whole(s, *picture, w, h);
-        const spread_math::area box = spread_math::letterbox({w, h});
-        std::vector<spread_math::spread_entry> columns(box.w);
-        for (int x = 0; x < box.w; ++x)
-            columns[x] = spread_math::spread_at(x, box.w, page_width);
-        auto colour = [&](int x, int y) { return palette[(*picture)[y * page_width + x] & 15]; };
-        int wrong = 0;
-        for (int y = 0; y < box.h; ++y) {
-            const spread_math::spread_entry r = spread_math::spread_at(y, box.h, page_height);
-            for (int x = 0; x < box.w; ++x) {
-                const spread_math::spread_entry c = columns[x];
-                const std::uint32_t top = spread_math::mix_pixels(colour(c.a, r.a), colour(c.b, r.a), c.share);
-                const std::uint32_t bottom = spread_math::mix_pixels(colour(c.a, r.b), colour(c.b, r.b), c.share);
-                wrong += got[std::size_t(box.y + y) * w + box.x + x] != spread_math::mix_pixels(top, bottom, r.share);
+    for (const std::array<std::uint32_t, 16>& palette : {test_palette(), odd})
+        for (const auto [w, h] : sizes) {
+            page_spreader s;
+            s.lay_out(w, h, palette);
+            const std::vector<std::uint32_t> got = whole(s, *picture, w, h);
+            const spread_math::area box = spread_math::letterbox({w, h});
+            std::vector<spread_math::spread_entry> columns(box.w);
+            for (int x = 0; x < box.w; ++x)
+                columns[x] = spread_math::spread_at(x, box.w, page_width);
+            auto colour = [&](int x, int y) { return palette[(*picture)[y * page_width + x] & 15]; };
+            int wrong = 0;
+            for (int y = 0; y < box.h; ++y) {
+                const spread_math::spread_entry r = spread_math::spread_at(y, box.h, page_height);
+                for (int x = 0; x < box.w; ++x) {
+                    const spread_math::spread_entry c = columns[x];
+                    const std::uint32_t top = spread_math::mix_pixels(colour(c.a, r.a), colour(c.b, r.a), c.share);
+                    const std::uint32_t bottom = spread_math::mix_pixels(colour(c.a, r.b), colour(c.b, r.b), c.share);
+                    wrong +=
+                        got[std::size_t(box.y + y) * w + box.x + x] != spread_math::mix_pixels(top, bottom, r.share);
+                }
             }
+            EXPECT_EQ(wrong, 0) << w << "x" << h << (palette == odd ? " with the odd colour" : "");
         }
-        EXPECT_EQ(wrong, 0) << w << "x" << h;
-    }
 }

@@ -114,6 +114,12 @@ std::optional<Uint32> sdl2_input::ms_to_next_repeat() const {
     return left <= 0 ? 0 : static_cast<Uint32>(left);
 }
 
+bool sdl2_input::has_controllers() const {
+    for (const pad& p : pads_)
+        if (p.controller != nullptr) return true;
+    return false;
+}
+
 void sdl2_input::close_controllers() {
     for (pad& p : pads_) {
         if (p.controller != nullptr) SDL_GameControllerClose(p.controller);

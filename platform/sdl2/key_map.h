@@ -52,6 +52,7 @@ class sdl2_input {
     std::optional<Uint32> ms_to_next_repeat() const;
     // Before SDL_Quit.
     void close_controllers();
+    bool has_controllers() const;
 
   private:
     struct pad {

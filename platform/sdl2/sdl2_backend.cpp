@@ -9,6 +9,7 @@
 #include <utility>
 
 #include <SDL_syswm.h>
+#include <poll.h>
 #ifdef WITH_WAYLAND_CLIENT
 #include <wayland-client-core.h>
 #endif
@@ -238,6 +239,7 @@ bool sdl2_backend::open(std::string& error) {
         SDL_SetWindowMaximumSize(window_, desktop.w, desktop.h);
 
     watch_display();
+    find_x_connection();
     presenter_ = std::make_unique<sdl2_presenter>();
     if (!open_canvas(error)) return false;
 
@@ -338,6 +340,52 @@ void sdl2_backend::watch_display() {
     x_watched_ = true;
     XSetIOErrorHandler(quiet_io_error);
     XSetIOErrorExitHandler(info.info.x11.display, note_display_lost, nullptr);
+#endif
+}
+
+void sdl2_backend::find_x_connection() {
+#if defined(SDL_VIDEO_DRIVER_X11) && defined(WITH_XLIB)
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (SDL_GetWindowWMInfo(window_, &info) == SDL_TRUE && info.subsystem == SDL_SYSWM_X11)
+        x_display_ = info.info.x11.display;
+#endif
+}
+
+bool sdl2_backend::sleep_on_x_connection(clock::time_point now, clock::time_point until) {
+#if defined(SDL_VIDEO_DRIVER_X11) && defined(WITH_XLIB)
+    check_display();
+    auto* x = static_cast<Display*>(x_display_);
+    // Events can wait where the socket does not show them: in SDL's queue,
+    // and in Xlib's, which a present's round trip fills with the events
+    // that came ahead of its reply.
+    if (SDL_PeepEvents(nullptr, 1, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) != 0 ||
+        XEventsQueued(x, QueuedAlready) > 0)
+        return true;
+    XFlush(x);
+    pollfd connection{ConnectionNumber(x), POLLIN, 0};
+    const long long ns = std::chrono::duration_cast<std::chrono::nanoseconds>(until - now).count();
+    const timespec timeout{static_cast<time_t>(ns / 1000000000), static_cast<long>(ns % 1000000000)};
+    // A signal (SDL's for SIGINT and SIGTERM, ours for SIGHUP) ends it as input does.
+    return ppoll(&connection, 1, &timeout, nullptr) != 0;
+#else
+    (void)now;
+    (void)until;
+    return true;
+#endif
+}
+
+bool sdl2_backend::nothing_waiting_on_x() {
+#if defined(SDL_VIDEO_DRIVER_X11) && defined(WITH_XLIB)
+    check_display();
+    auto* x = static_cast<Display*>(x_display_);
+    if (SDL_PeepEvents(nullptr, 1, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) != 0 ||
+        XEventsQueued(x, QueuedAlready) > 0)
+        return false;
+    pollfd connection{ConnectionNumber(x), POLLIN, 0};
+    return poll(&connection, 1, 0) == 0;
+#else
+    return false;
 #endif
 }
 
@@ -485,7 +533,14 @@ int sdl2_backend::sleep_until(display& d, clock::time_point until) {
     if (const auto repeat_ms = input_.ms_to_next_repeat())
         until = std::min(until, now + std::chrono::milliseconds(*repeat_ms));
     int count = 0;
-    if (until > now) {
+    if (until > now && x_display_ != nullptr) {
+        if (sleep_on_x_connection(now, until)) {
+            count = drain_events(d);
+        } else {
+            check_display();
+            input_.deliver_repeats(d);
+        }
+    } else if (until > now) {
         // SDL pumps before it sleeps and returns at once if anything is
         // queued; when it times out the queue is empty.
         const auto ms = std::chrono::ceil<std::chrono::milliseconds>(until - now).count();
@@ -513,9 +568,21 @@ void sdl2_backend::poll_events(display& d) {
                               d.version == last_poll_version_ && start - last_poll_end_ < quick_succession;
     core_presented_ = false;
 
+    // Right after a quiet wait on X, SDL's queue was pumped before the
+    // sleep and nothing has come on the connection since, so the key poll
+    // that follows the tick looks without pumping, and the present that
+    // follows it comes sooner. A controller's events come through its own
+    // device, which only a pump reads: with one open, every poll pumps.
+    const bool after_quiet_wait = quiet_wait_ && !input_.has_controllers();
+    quiet_wait_ = false;
+
     int count = 0;
     if (waiting_loop) {
         count = sleep_until(d, start + idle_wait);
+    } else if (after_quiet_wait && nothing_waiting_on_x()) {
+        if (hangup_received != 0) end_program(d);
+        input_.deliver_repeats(d);
+        if (picture_stale(d, monotonic_now())) draw(d);
     } else {
         count = drain_events(d);
         if (picture_stale(d, monotonic_now())) draw(d);
@@ -538,14 +605,22 @@ void sdl2_backend::wait_ticks(display& d, int n) {
     const clock::time_point deadline =
         monotonic_now() + std::chrono::duration_cast<clock::duration>(std::chrono::duration<double>(wait));
 
+    // The X wait sleeps to the deadline itself; SDL's wait may wake a
+    // millisecond late, so the last stretch is slept apart.
+    const bool on_x = x_display_ != nullptr;
+    quiet_wait_ = false;
     drain_events(d);
     if (picture_stale(d, monotonic_now())) draw(d);
+    bool quiet = on_x;
     for (clock::time_point now = monotonic_now(); now < deadline; now = monotonic_now()) {
-        if (deadline - now > final_stretch)
+        if (on_x)
+            quiet = sleep_until(d, deadline) == 0 && quiet;
+        else if (deadline - now > final_stretch)
             sleep_until(d, deadline - final_stretch);
         else
             sleep_exactly(deadline - now);
     }
     if (hangup_received != 0) end_program(d);
     last_poll_empty_ = false;
+    quiet_wait_ = quiet;
 }

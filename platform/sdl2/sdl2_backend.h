@@ -58,6 +58,15 @@ class sdl2_backend : public backend {
     // Sleeps until then, the next event or the cursor's next blink, whichever
     // comes first, and shows the screen if it changed.
     int sleep_until(display& d, clock::time_point until);
+    // On X the waits sleep on the connection's socket itself, to the
+    // nanosecond and with no pump of SDL's queue until something arrives;
+    // elsewhere they go through SDL's event wait. True when something may
+    // have arrived, false when the time ran out.
+    void find_x_connection();
+    bool sleep_on_x_connection(clock::time_point now, clock::time_point until);
+    // Whether nothing waits on the X connection or in SDL's queue, without
+    // pumping it.
+    bool nothing_waiting_on_x();
     // On X, a broken connection comes back from Xlib as a note here
     // (watch_display) rather than ending the process; the backend's own
     // code then throws display_lost.
@@ -78,6 +87,7 @@ class sdl2_backend : public backend {
     bool display_gone_ = false;
     bool x_watched_ = false; // the X connection's loss is noted (watch_display)
     std::string display_name_;
+    void* x_display_ = nullptr; // the X connection the waits sleep on, if any
     std::unique_ptr<sdl2_presenter> presenter_;
     // Only where the window has no surface of its own.
     SDL_Renderer* renderer_ = nullptr;
@@ -97,4 +107,7 @@ class sdl2_backend : public backend {
     clock::time_point last_poll_end_{};
     std::uint64_t last_poll_version_ = 0;
     bool core_presented_ = false;
+    // The last tick wait pumped before it slept and then slept on the X
+    // connection to its end with nothing arriving.
+    bool quiet_wait_ = false;
 };

@@ -47,6 +47,17 @@ bool sdl2_presenter::lay_out(SDL_Surface* target) {
     return true;
 }
 
+void sdl2_presenter::fill_bars() {
+    const spread_math::area box = spread_math::letterbox({canvas_->w, canvas_->h});
+    const Uint32 black = SDL_MapRGB(canvas_->format, 0, 0, 0);
+    const SDL_Rect bars[] = {{0, 0, canvas_->w, box.y},
+                             {0, box.y + box.h, canvas_->w, canvas_->h - box.y - box.h},
+                             {0, box.y, box.x, box.h},
+                             {box.x + box.w, box.y, canvas_->w - box.x - box.w, box.h}};
+    for (const SDL_Rect& r : bars)
+        if (r.w > 0 && r.h > 0) SDL_FillRect(canvas_, &r, black);
+}
+
 SDL_Rect sdl2_presenter::draw(const display& d, bool cursor_on, bool fresh, SDL_Surface* target) {
     if (target == nullptr || target->w <= 0 || target->h <= 0 || target->format == nullptr) return {};
     const bool new_target = target != target_ || target->w != target_w_ || target->h != target_h_ ||
@@ -56,8 +67,9 @@ SDL_Rect sdl2_presenter::draw(const display& d, bool cursor_on, bool fresh, SDL_
 
     const bool everything = new_target || fresh;
     if (SDL_MUSTLOCK(canvas_) && SDL_LockSurface(canvas_) != 0) return {};
-    // The bars once per layout (or when the window lost its picture), not per frame.
-    if (everything) SDL_FillRect(canvas_, nullptr, SDL_MapRGB(canvas_->format, 0, 0, 0));
+    // The bars once per layout (or when the window lost its picture), not per
+    // frame, and only the bars: the letterbox is drawn whole just after.
+    if (everything) fill_bars();
     const spread_math::area drawn = spreader_.draw(
         picture, everything, {canvas_->pixels, canvas_->w, canvas_->h, static_cast<std::size_t>(canvas_->pitch)});
     SDL_Rect changed{drawn.x, drawn.y, drawn.w, drawn.h};

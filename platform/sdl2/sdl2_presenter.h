@@ -29,6 +29,8 @@ class sdl2_presenter {
   private:
     // The tables and the bars for a target; true when the target is usable.
     bool lay_out(SDL_Surface* target);
+    // Black around the letterbox.
+    void fill_bars();
 
     // What the tables were made for.
     SDL_Surface* target_ = nullptr;

@@ -55,9 +55,11 @@ void page_spreader::lay_out(int w, int h, const std::array<std::uint32_t, 16>& p
     std::array<int, spread_math::full_share> table_of{};
     table_of.fill(-1);
     mixes_.clear();
+    std::vector<int> share_of_table;
     auto table_for = [&](int share) {
         if (table_of[share] < 0) {
             table_of[share] = static_cast<int>(mixes_.size());
+            share_of_table.push_back(share);
             auto& t = mixes_.emplace_back();
             for (int a = 0; a < 16; ++a)
                 for (int b = 0; b < 16; ++b)
@@ -158,6 +160,7 @@ void page_spreader::lay_out(int w, int h, const std::array<std::uint32_t, 16>& p
             for (int colour = 0; colour < 16; ++colour)
                 channels_[k][colour] = static_cast<std::uint8_t>(palette_[colour] >> (8 * k));
     }
+    lay_out_pairs(share_of_table);
     line_stride_ = std::size_t(box_.w) + 16;
 #if defined(SPREAD_BY_SHUFFLES)
     mix_lines_ = has_avx2() ? mix_lines_wide : mix_lines_plainly;
@@ -166,6 +169,53 @@ void page_spreader::lay_out(int w, int h, const std::array<std::uint32_t, 16>& p
 #endif
     lines_.assign(line_stride_ * 2, 0);
     line_rows_ = {-1, -1};
+}
+
+void page_spreader::lay_out_pairs(const std::vector<int>& share_of_table) {
+    pairs_.clear();
+    pair_mixes_.clear();
+    // Columns that mix nothing make the letterbox a whole multiple of the
+    // page's width, so its rows are whole pairs of blocks.
+    if (box_.w < page_width || box_.w % 32 != 0 || !has_avx2()) return;
+    for (const spread_entry& c : columns_)
+        if (c.a != c.b) return;
+    // Each channel's values, in the order they first come.
+    std::array<std::array<std::uint8_t, 4>, 4> values{};
+    for (int k = 0; k < 4; ++k) {
+        int count = 0;
+        for (int colour = 0; colour < 16; ++colour) {
+            const auto v = static_cast<std::uint8_t>(palette_[colour] >> (8 * k));
+            int place = 0;
+            while (place < count && values[k][place] != v)
+                ++place;
+            if (place == count) {
+                if (count == 4) return;
+                values[k][count++] = v;
+            }
+            levels_[k][colour] = static_cast<std::uint8_t>(place);
+            levels_by_four_[k][colour] = static_cast<std::uint8_t>(place * 4);
+        }
+    }
+    for (const int share : share_of_table) {
+        channel_tables& t = pair_mixes_.emplace_back();
+        for (int k = 0; k < 4; ++k)
+            for (int i = 0; i < 4; ++i)
+                for (int j = 0; j < 4; ++j)
+                    t.channel[k][i * 4 + j] = static_cast<std::uint8_t>(
+                        spread_math::mix_pixels(std::uint32_t(values[k][i]) << (8 * k),
+                                                std::uint32_t(values[k][j]) << (8 * k), share) >>
+                        (8 * k));
+    }
+    for (int x = 0; x < box_.w; x += 32) {
+        block_pair& p = pairs_.emplace_back();
+        for (int half = 0; half < 2; ++half) {
+            const int x0 = x + half * 16;
+            p.x[half] = x0;
+            p.first[half] = std::min(columns_[x0].a, page_width - 16);
+            for (int c = 0; c < 16; ++c)
+                p.from[half * 16 + c] = static_cast<std::uint8_t>(columns_[x0 + c].a - p.first[half]);
+        }
+    }
 }
 
 namespace {
@@ -305,6 +355,75 @@ __attribute__((target("avx2"))) void mix_lines_wide(const std::uint32_t* a, cons
     }
     mix_lines_plainly(a + x, b + x, share, out + x, n - x);
 }
+
+// Two blocks' colours: block one's in the low half, block two's in the high.
+__attribute__((target("avx2"))) inline __m256i pair_colours(const std::uint8_t* row,
+                                                            const page_spreader::block_pair& p) {
+    const __m256i source = _mm256_inserti128_si256(
+        _mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(row + p.first[0]))),
+        _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + p.first[1])), 1);
+    const __m256i from = _mm256_load_si256(reinterpret_cast<const __m256i*>(p.from.data()));
+    return _mm256_and_si256(_mm256_shuffle_epi8(source, from), _mm256_set1_epi8(15));
+}
+
+// Four channels of two blocks woven into pixels and stored.
+__attribute__((target("avx2"))) inline void store_pair(__m256i b0, __m256i b1, __m256i b2, __m256i b3,
+                                                       const page_spreader::block_pair& p, std::uint32_t* out) {
+    // Unpacking works within each half: the halves keep to their blocks.
+    const __m256i low01 = _mm256_unpacklo_epi8(b0, b1), high01 = _mm256_unpackhi_epi8(b0, b1);
+    const __m256i low23 = _mm256_unpacklo_epi8(b2, b3), high23 = _mm256_unpackhi_epi8(b2, b3);
+    const __m256i p0 = _mm256_unpacklo_epi16(low01, low23), p1 = _mm256_unpackhi_epi16(low01, low23);
+    const __m256i p2 = _mm256_unpacklo_epi16(high01, high23), p3 = _mm256_unpackhi_epi16(high01, high23);
+    auto* one = reinterpret_cast<__m256i*>(out + p.x[0]);
+    _mm256_storeu_si256(one, _mm256_permute2x128_si256(p0, p1, 0x20));
+    _mm256_storeu_si256(one + 1, _mm256_permute2x128_si256(p2, p3, 0x20));
+    auto* two = reinterpret_cast<__m256i*>(out + p.x[1]);
+    _mm256_storeu_si256(two, _mm256_permute2x128_si256(p0, p1, 0x31));
+    _mm256_storeu_si256(two + 1, _mm256_permute2x128_si256(p2, p3, 0x31));
+}
+
+__attribute__((target("avx2"))) inline __m256i both_halves(const std::array<std::uint8_t, 16>& table) {
+    return _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(table.data())));
+}
+
+// One page row straight into an output row: each channel looked up by colour.
+__attribute__((target("avx2"))) void spread_pairs(const std::uint8_t* row,
+                                                  const std::vector<page_spreader::block_pair>& pairs,
+                                                  const std::array<std::array<std::uint8_t, 16>, 4>& channels,
+                                                  std::uint32_t* out) {
+    const __m256i c0 = both_halves(channels[0]), c1 = both_halves(channels[1]);
+    const __m256i c2 = both_halves(channels[2]), c3 = both_halves(channels[3]);
+    for (const page_spreader::block_pair& p : pairs) {
+        const __m256i colours = pair_colours(row, p);
+        store_pair(_mm256_shuffle_epi8(c0, colours), _mm256_shuffle_epi8(c1, colours), _mm256_shuffle_epi8(c2, colours),
+                   _mm256_shuffle_epi8(c3, colours), p, out);
+    }
+}
+
+// One channel of a mixed pair: t by the place of a's value, times four, and b's.
+__attribute__((target("avx2"))) inline __m256i mix_channel(__m256i h, __m256i l, __m256i t, __m256i ca, __m256i cb) {
+    return _mm256_shuffle_epi8(t, _mm256_or_si256(_mm256_shuffle_epi8(h, ca), _mm256_shuffle_epi8(l, cb)));
+}
+
+// Page rows a and b mixed straight into an output row: each channel looked
+// up in the row's table by the places of its two values.
+__attribute__((target("avx2"))) void mix_pairs(const std::uint8_t* a, const std::uint8_t* b,
+                                               const std::vector<page_spreader::block_pair>& pairs,
+                                               const std::array<std::array<std::uint8_t, 16>, 4>& levels_by_four,
+                                               const std::array<std::array<std::uint8_t, 16>, 4>& levels,
+                                               const page_spreader::channel_tables& mix, std::uint32_t* out) {
+    const __m256i h0 = both_halves(levels_by_four[0]), h1 = both_halves(levels_by_four[1]);
+    const __m256i h2 = both_halves(levels_by_four[2]), h3 = both_halves(levels_by_four[3]);
+    const __m256i l0 = both_halves(levels[0]), l1 = both_halves(levels[1]);
+    const __m256i l2 = both_halves(levels[2]), l3 = both_halves(levels[3]);
+    const __m256i t0 = both_halves(mix.channel[0]), t1 = both_halves(mix.channel[1]);
+    const __m256i t2 = both_halves(mix.channel[2]), t3 = both_halves(mix.channel[3]);
+    for (const page_spreader::block_pair& p : pairs) {
+        const __m256i ca = pair_colours(a, p), cb = pair_colours(b, p);
+        store_pair(mix_channel(h0, l0, t0, ca, cb), mix_channel(h1, l1, t1, ca, cb), mix_channel(h2, l2, t2, ca, cb),
+                   mix_channel(h3, l3, t3, ca, cb), p, out);
+    }
+}
 #endif
 
 } // namespace
@@ -370,13 +489,26 @@ area page_spreader::draw(const page& picture, bool everything, const spread_targ
         if (!row_changed_[e.a] && !row_changed_[e.b]) continue;
         auto* bytes = static_cast<std::uint8_t*>(target.pixels) + std::size_t(box_.y + y) * target.pitch;
         std::uint32_t* out = reinterpret_cast<std::uint32_t*>(bytes) + box_.x;
+        if (top < 0) top = y;
+        bottom = y;
+#if defined(SPREAD_BY_SHUFFLES)
+        if (!pairs_.empty()) {
+            const std::uint8_t* a = picture.data() + e.a * page_width;
+            if (e.a != e.b)
+                mix_pairs(a, picture.data() + e.b * page_width, pairs_, levels_by_four_, levels_,
+                          pair_mixes_[row_mix_[y]], out);
+            else if (y > 0 && rows_[y - 1].a == e.a && rows_[y - 1].b == e.a)
+                std::memcpy(out, bytes - target.pitch + box_.x * sizeof(std::uint32_t), row_bytes); // drawn just now
+            else
+                spread_pairs(a, pairs_, channels_, out);
+            continue;
+        }
+#endif
         const std::uint32_t* a = spread_line(picture, e.a);
         if (e.a == e.b)
             std::memcpy(out, a, row_bytes);
         else
             mix_lines_(a, spread_line(picture, e.b), e.share, out, box_.w);
-        if (top < 0) top = y;
-        bottom = y;
     }
     if (top < 0) return {};
     return {box_.x, box_.y + top, box_.w, bottom - top + 1};

@@ -17,7 +17,9 @@
 // copies of its colour, after the one output column that mixes it with the
 // column before where a boundary falls there (4.5 columns a page column:
 // 4, mixed, 4, 4, mixed, 4...), so a line is one fixed-size store a page
-// column and at most one mix, with no branch on the pixels.
+// column and at most one mix, with no branch on the pixels. At whole
+// multiples of the page's width with the standard colours there are no
+// lines: each row is made straight in the target (see pairs_).
 #pragma once
 
 #include <array>
@@ -77,9 +79,20 @@ class page_spreader {
         int a; // mixes page columns a and a + 1
         int mix;
     };
+    // Two blocks of 16 output columns made at once (see pairs_).
+    struct block_pair {
+        alignas(32) std::array<std::uint8_t, 32> from;
+        std::array<int, 2> first;
+        std::array<int, 2> x;
+    };
+    // Byte k of each mix of two channel values, by their places (see pairs_).
+    struct channel_tables {
+        alignas(16) std::array<std::array<std::uint8_t, 16>, 4> channel;
+    };
 
   private:
     const std::uint32_t* spread_line(const page& picture, int row);
+    void lay_out_pairs(const std::vector<int>& share_of_table);
 
     int w_ = 0, h_ = 0;
     spread_math::area box_{}; // where the page stands on the screen; the rest is the bars
@@ -108,6 +121,20 @@ class page_spreader {
     std::vector<mixed_column> mixed_;
     int block_ = 0;                                          // 0 where there are no blocks
     std::array<std::array<std::uint8_t, 16>, 4> channels_{}; // byte k of each colour, by colour
+
+    // Where no output column mixes two page columns (the letterbox a whole
+    // multiple of the page's width), each channel of the palette takes at
+    // most four values and the processor has AVX2, output rows are made
+    // straight in the target, two blocks a step, with no line between: a
+    // row of one page row through channels_, copied from the row above
+    // where that is the same page row, and a mixed row from its two page
+    // rows at once. For a mixed row each channel's value is looked up by the
+    // pair of the two colours' places among that channel's values (levels_:
+    // the place, and four times it), in the table of the row's share.
+    // Nothing is written past the letterbox's edge.
+    std::vector<block_pair> pairs_; // empty where rows are made through lines
+    std::array<std::array<std::uint8_t, 16>, 4> levels_{}, levels_by_four_{};
+    std::vector<channel_tables> pair_mixes_; // by the entry's table in mixes_
 
     // Two page rows spread over the letterbox's columns, each with room for
     // a whole store past its end.
