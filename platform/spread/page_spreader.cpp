@@ -8,7 +8,14 @@
 #endif
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
 #define SPREAD_BY_SHUFFLES 1
+#define SPREAD_WITH_AVX2 1
+#define SHUFFLE_TARGET __attribute__((target("ssse3")))
 #include <immintrin.h>
+#elif defined(__wasm_simd128__) && defined(__SSSE3__)
+// WebAssembly's SIMD has the byte shuffle; Emscripten maps the SSSE3 calls.
+#define SPREAD_BY_SHUFFLES 1
+#define SHUFFLE_TARGET
+#include <tmmintrin.h>
 #endif
 
 using spread_math::area;
@@ -23,7 +30,9 @@ constexpr int widest_store = 8;
 // Byte shuffles (SSSE3) look up 16 colours at once; x86-64 processors have
 // had them for many years, but not all, so they are asked for at run time.
 bool has_byte_shuffles() {
-#if defined(SPREAD_BY_SHUFFLES)
+#if defined(SPREAD_BY_SHUFFLES) && defined(__wasm_simd128__)
+    return true;
+#elif defined(SPREAD_BY_SHUFFLES)
     return __builtin_cpu_supports("ssse3");
 #else
     return false;
@@ -31,17 +40,13 @@ bool has_byte_shuffles() {
 }
 
 void mix_lines_plainly(const std::uint32_t* a, const std::uint32_t* b, int share, std::uint32_t* out, int n);
-#if defined(SPREAD_BY_SHUFFLES)
+#if defined(SPREAD_WITH_AVX2)
 void mix_lines_wide(const std::uint32_t* a, const std::uint32_t* b, int share, std::uint32_t* out, int n);
-#endif
 
 bool has_avx2() {
-#if defined(SPREAD_BY_SHUFFLES)
     return __builtin_cpu_supports("avx2");
-#else
-    return false;
-#endif
 }
+#endif
 
 } // namespace
 
@@ -159,7 +164,7 @@ void page_spreader::lay_out(int w, int h, const std::array<std::uint32_t, 16>& p
                 channels_[k][colour] = static_cast<std::uint8_t>(palette_[colour] >> (8 * k));
     }
     line_stride_ = std::size_t(box_.w) + 16;
-#if defined(SPREAD_BY_SHUFFLES)
+#if defined(SPREAD_WITH_AVX2)
     mix_lines_ = has_avx2() ? mix_lines_wide : mix_lines_plainly;
 #else
     mix_lines_ = mix_lines_plainly;
@@ -220,10 +225,9 @@ void spread_wide_runs(const std::uint8_t* source, const std::vector<page_spreade
 // columns, then each channel of their colours looked up by one more shuffle
 // and the four channels woven into pixels. Writes 16 pixels a block, up to
 // 16 past the row's end.
-__attribute__((target("ssse3"))) void spread_blocks(const std::uint8_t* row,
-                                                    const std::vector<page_spreader::column_block>& blocks, int width,
-                                                    const std::array<std::array<std::uint8_t, 16>, 4>& channels,
-                                                    std::uint32_t* out) {
+SHUFFLE_TARGET void spread_blocks(const std::uint8_t* row, const std::vector<page_spreader::column_block>& blocks,
+                                  int width, const std::array<std::array<std::uint8_t, 16>, 4>& channels,
+                                  std::uint32_t* out) {
     const __m128i c0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(channels[0].data()));
     const __m128i c1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(channels[1].data()));
     const __m128i c2 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(channels[2].data()));
@@ -284,7 +288,7 @@ void mix_lines_plainly(const std::uint32_t* a, const std::uint32_t* b, int share
         out[x] = spread_math::mix_pixels(a[x], b[x], share);
 }
 
-#if defined(SPREAD_BY_SHUFFLES)
+#if defined(SPREAD_WITH_AVX2)
 // The same eight pixels at a time, where the processor has AVX2.
 __attribute__((target("avx2"))) void mix_lines_wide(const std::uint32_t* a, const std::uint32_t* b, int share,
                                                     std::uint32_t* out, int n) {
@@ -306,6 +310,21 @@ __attribute__((target("avx2"))) void mix_lines_wide(const std::uint32_t* a, cons
     mix_lines_plainly(a + x, b + x, share, out + x, n - x);
 }
 #endif
+
+// Whether two page rows differ, eight bytes at a time, which compilers
+// widen further: a C library's memcmp may go byte by byte (WebAssembly's
+// does), and every row is compared every frame.
+bool rows_differ(const std::uint8_t* a, const std::uint8_t* b) {
+    static_assert(page_width % 8 == 0);
+    std::uint64_t differ = 0;
+    for (int x = 0; x < page_width; x += 8) {
+        std::uint64_t pa, pb;
+        std::memcpy(&pa, a + x, 8);
+        std::memcpy(&pb, b + x, 8);
+        differ |= pa ^ pb;
+    }
+    return differ != 0;
+}
 
 } // namespace
 
@@ -354,7 +373,7 @@ area page_spreader::draw(const page& picture, bool everything, const spread_targ
     for (int r = 0; r < page_height; ++r) {
         const std::uint8_t* now = picture.data() + r * page_width;
         std::uint8_t* before = shown_->data() + r * page_width;
-        row_changed_[r] = everything || std::memcmp(now, before, page_width) != 0;
+        row_changed_[r] = everything || rows_differ(now, before);
         if (row_changed_[r]) {
             std::memcpy(before, now, page_width);
             any = true;
