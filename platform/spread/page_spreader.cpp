@@ -163,6 +163,24 @@ void page_spreader::lay_out(int w, int h, const std::array<std::uint32_t, 16>& p
             for (int colour = 0; colour < 16; ++colour)
                 channels_[k][colour] = static_cast<std::uint8_t>(palette_[colour] >> (8 * k));
     }
+    // The output columns take page columns in order: the columns that take
+    // any of page columns [from, to) lie from the first whose right edge is
+    // at from or later to the last whose left edge is before to.
+    first_taker_.resize(page_width);
+    last_taker_.resize(page_width);
+    for (int c = 0, x = 0; c < page_width; ++c) {
+        while (x < box_.w && columns_[x].b < c)
+            ++x;
+        first_taker_[c] = x;
+    }
+    for (int c = page_width - 1, x = box_.w - 1; c >= 0; --c) {
+        while (x >= 0 && columns_[x].a > c)
+            --x;
+        last_taker_[c] = x;
+    }
+    spans_.clear();
+    spans_.reserve(page_height * 8);
+
     line_stride_ = std::size_t(box_.w) + 16;
 #if defined(SPREAD_WITH_AVX2)
     mix_lines_ = has_avx2() ? mix_lines_wide : mix_lines_plainly;
@@ -433,4 +451,85 @@ void page_spreader::draw_part(const page& picture, area r, std::uint32_t* out) c
             out[x] = spread_math::mix_pixels(out[x], lower, e.share);
         }
     }
+}
+
+namespace {
+
+// Changes closer together than this many page columns are one span: a span
+// costs a little to start, a column almost nothing.
+constexpr int span_gap = 32;
+
+// The spans of a and b, both in order, as one list in order, spans that
+// overlap or come within span_gap of each other joined.
+void join_spans(const page_spreader::column_span* a, const page_spreader::column_span* a_end,
+                const page_spreader::column_span* b, const page_spreader::column_span* b_end,
+                std::vector<page_spreader::column_span>& out) {
+    out.clear();
+    while (a != a_end || b != b_end) {
+        const page_spreader::column_span next = b == b_end || (a != a_end && a->from <= b->from) ? *a++ : *b++;
+        if (!out.empty() && next.from - out.back().to <= span_gap)
+            out.back().to = std::max(out.back().to, next.to);
+        else
+            out.push_back(next);
+    }
+}
+
+} // namespace
+
+area page_spreader::draw_changes(const page& picture, bool everything, const spread_target& target) {
+    if (target.pixels == nullptr || target.w != w_ || target.h != h_ || box_.w <= 0 || box_.h <= 0) return {};
+    // Each row's changes, eight columns at a time.
+    spans_.clear();
+    for (int r = 0; r < page_height; ++r) {
+        row_spans_[r] = static_cast<int>(spans_.size());
+        const std::uint8_t* now = picture.data() + r * page_width;
+        std::uint8_t* before = shown_->data() + r * page_width;
+        if (everything) {
+            spans_.push_back({0, page_width});
+        } else {
+            for (int x = 0; x < page_width; x += 8) {
+                std::uint64_t a, b;
+                std::memcpy(&a, now + x, 8);
+                std::memcpy(&b, before + x, 8);
+                if (a == b) continue;
+                if (static_cast<int>(spans_.size()) > row_spans_[r] && x - spans_.back().to <= span_gap)
+                    spans_.back().to = x + 8;
+                else
+                    spans_.push_back({x, x + 8});
+            }
+        }
+        if (static_cast<int>(spans_.size()) > row_spans_[r]) std::memcpy(before, now, page_width);
+    }
+    row_spans_[page_height] = static_cast<int>(spans_.size());
+    if (spans_.empty()) return {};
+    line_rows_ = {-1, -1};
+
+    int left = box_.w, right = -1, top = -1, bottom = -1;
+    for (int y = 0; y < box_.h; ++y) {
+        const spread_entry e = rows_[y];
+        const column_span* a = spans_.data() + row_spans_[e.a];
+        const column_span* a_end = spans_.data() + row_spans_[e.a + 1];
+        const column_span* b = e.a == e.b ? a_end : spans_.data() + row_spans_[e.b];
+        const column_span* b_end = e.a == e.b ? a_end : spans_.data() + row_spans_[e.b + 1];
+        if (a == a_end && b == b_end) continue;
+        join_spans(a, a_end, b, b_end, joined_);
+        auto* bytes = static_cast<std::uint8_t*>(target.pixels) + std::size_t(box_.y + y) * target.pitch;
+        std::uint32_t* out = reinterpret_cast<std::uint32_t*>(bytes) + box_.x;
+        const std::uint32_t* line_a = spread_line(picture, e.a);
+        const std::uint32_t* line_b = e.a == e.b ? nullptr : spread_line(picture, e.b);
+        for (const column_span span : joined_) {
+            const int x0 = first_taker_[span.from], x1 = last_taker_[span.to - 1] + 1;
+            if (x0 >= x1) continue;
+            if (line_b == nullptr)
+                std::memcpy(out + x0, line_a + x0, std::size_t(x1 - x0) * sizeof(std::uint32_t));
+            else
+                mix_lines_(line_a + x0, line_b + x0, e.share, out + x0, x1 - x0);
+            left = std::min(left, x0);
+            right = std::max(right, x1);
+            if (top < 0) top = y;
+            bottom = y;
+        }
+    }
+    if (top < 0) return {};
+    return {box_.x + left, box_.y + top, right - left, bottom - top + 1};
 }

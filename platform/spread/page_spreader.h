@@ -50,6 +50,11 @@ class page_spreader {
     // (of the laid-out size). Returns the part of the target that changed,
     // empty (w == 0) when nothing did. The bars are the caller's.
     spread_math::area draw(const page& picture, bool everything, const spread_target& target);
+    // The same for a target that still holds what the last draw into it
+    // left there: writes only the screen pixels that the changed page pixels
+    // reach and returns the box around them. A frame of the demos changes a
+    // tenth of the page's pixels, in short runs over almost every row.
+    spread_math::area draw_changes(const page& picture, bool everything, const spread_target& target);
 
     // The screen pixels that the page rectangle (x, y, w, h) reaches.
     spread_math::area reach(int x, int y, int w, int h) const;
@@ -76,6 +81,11 @@ class page_spreader {
         int x;
         int a; // mixes page columns a and a + 1
         int mix;
+    };
+    // Page columns [from, to) of one row.
+    struct column_span {
+        int from;
+        int to;
     };
 
   private:
@@ -120,4 +130,13 @@ class page_spreader {
 
     std::unique_ptr<page> shown_ = std::make_unique<page>();
     std::array<bool, page_height> row_changed_{};
+
+    // For draw_changes: each page row's changed spans, row after row (row
+    // r's are spans_[row_spans_[r]] up to row_spans_[r + 1]), the spans of
+    // the one or two rows an output row takes, and for each page column the
+    // first output column that takes it or one after it, and the last that
+    // takes it or one before it.
+    std::vector<column_span> spans_, joined_;
+    std::array<int, page_height + 1> row_spans_{};
+    std::vector<int> first_taker_, last_taker_;
 };
