@@ -189,6 +189,8 @@ void page_spreader::lay_out(int w, int h, const std::array<std::uint32_t, 16>& p
 #endif
     lines_.assign(line_stride_ * 2, 0);
     line_rows_ = {-1, -1};
+    for (auto& marks : line_blocks_)
+        marks.assign(blocks_.size(), 0);
 }
 
 namespace {
@@ -243,18 +245,18 @@ void spread_wide_runs(const std::uint8_t* source, const std::vector<page_spreade
 // columns, then each channel of their colours looked up by one more shuffle
 // and the four channels woven into pixels. Writes 16 pixels a block, up to
 // 16 past the row's end.
-SHUFFLE_TARGET void spread_blocks(const std::uint8_t* row, const std::vector<page_spreader::column_block>& blocks,
-                                  int width, const std::array<std::array<std::uint8_t, 16>, 4>& channels,
-                                  std::uint32_t* out) {
+SHUFFLE_TARGET void spread_blocks(const std::uint8_t* row, const page_spreader::column_block* first,
+                                  const page_spreader::column_block* last, int width,
+                                  const std::array<std::array<std::uint8_t, 16>, 4>& channels, std::uint32_t* out) {
     const __m128i c0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(channels[0].data()));
     const __m128i c1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(channels[1].data()));
     const __m128i c2 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(channels[2].data()));
     const __m128i c3 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(channels[3].data()));
     const __m128i low_bits = _mm_set1_epi8(15);
-    for (const page_spreader::column_block& b : blocks) {
-        const __m128i source = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + b.first));
+    for (const page_spreader::column_block* b = first; b != last; ++b) {
+        const __m128i source = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + b->first));
         const __m128i colours = _mm_and_si128(
-            _mm_shuffle_epi8(source, _mm_load_si128(reinterpret_cast<const __m128i*>(b.from.data()))), low_bits);
+            _mm_shuffle_epi8(source, _mm_load_si128(reinterpret_cast<const __m128i*>(b->from.data()))), low_bits);
         const __m128i b0 = _mm_shuffle_epi8(c0, colours), b1 = _mm_shuffle_epi8(c1, colours);
         const __m128i b2 = _mm_shuffle_epi8(c2, colours), b3 = _mm_shuffle_epi8(c3, colours);
         const __m128i low01 = _mm_unpacklo_epi8(b0, b1), high01 = _mm_unpackhi_epi8(b0, b1);
@@ -359,7 +361,7 @@ const std::uint32_t* page_spreader::spread_line(const page& picture, int row) {
     const std::uint8_t* source = picture.data() + row * page_width;
 #if defined(SPREAD_BY_SHUFFLES)
     if (block_ > 0) {
-        spread_blocks(source, blocks_, block_, channels_, line);
+        spread_blocks(source, blocks_.data(), blocks_.data() + blocks_.size(), block_, channels_, line);
         for (const mixed_column& m : mixed_)
             line[m.x] = mixes_[m.mix][(source[m.a] & 15) << 4 | (source[m.a + 1] & 15)];
         return line;
@@ -383,6 +385,44 @@ const std::uint32_t* page_spreader::spread_line(const page& picture, int row) {
         break;
     }
     return line;
+}
+
+const std::uint32_t* page_spreader::spread_line_part(const page& picture, int row, int x0, int x1) {
+#if defined(SPREAD_BY_SHUFFLES)
+    if (block_ > 0) {
+        int slot = line_rows_[0] == row ? 0 : line_rows_[1] == row ? 1 : -1;
+        if (slot < 0) {
+            slot = line_next_;
+            line_rows_[slot] = row;
+            std::fill(line_blocks_[slot].begin(), line_blocks_[slot].end(), 0);
+        }
+        line_next_ = slot ^ 1;
+        std::uint32_t* line = lines_.data() + slot * line_stride_;
+        const std::uint8_t* source = picture.data() + row * page_width;
+        std::uint8_t* spread = line_blocks_[slot].data();
+        const int last = (x1 - 1) / block_ + 1;
+        for (int k = x0 / block_; k < last;) {
+            if (spread[k] != 0) {
+                ++k;
+                continue;
+            }
+            int end = k;
+            while (end < last && spread[end] == 0)
+                spread[end++] = 1;
+            spread_blocks(source, blocks_.data() + k, blocks_.data() + end, block_, channels_, line + k * block_);
+            // The mixed columns there written again, up to the 16th column of
+            // the last block, which reaches into the next.
+            auto m = std::lower_bound(mixed_.begin(), mixed_.end(), k * block_,
+                                      [](const mixed_column& c, int x) { return c.x < x; });
+            for (; m != mixed_.end() && m->x < (end - 1) * block_ + 16; ++m)
+                line[m->x] = mixes_[m->mix][(source[m->a] & 15) << 4 | (source[m->a + 1] & 15)];
+            k = end;
+        }
+        return line;
+    }
+#endif
+    (void)x0, (void)x1;
+    return spread_line(picture, row);
 }
 
 area page_spreader::draw(const page& picture, bool everything, const spread_target& target) {
@@ -515,11 +555,11 @@ area page_spreader::draw_changes(const page& picture, bool everything, const spr
         join_spans(a, a_end, b, b_end, joined_);
         auto* bytes = static_cast<std::uint8_t*>(target.pixels) + std::size_t(box_.y + y) * target.pitch;
         std::uint32_t* out = reinterpret_cast<std::uint32_t*>(bytes) + box_.x;
-        const std::uint32_t* line_a = spread_line(picture, e.a);
-        const std::uint32_t* line_b = e.a == e.b ? nullptr : spread_line(picture, e.b);
         for (const column_span span : joined_) {
             const int x0 = first_taker_[span.from], x1 = last_taker_[span.to - 1] + 1;
             if (x0 >= x1) continue;
+            const std::uint32_t* line_a = spread_line_part(picture, e.a, x0, x1);
+            const std::uint32_t* line_b = e.a == e.b ? nullptr : spread_line_part(picture, e.b, x0, x1);
             if (line_b == nullptr)
                 std::memcpy(out + x0, line_a + x0, std::size_t(x1 - x0) * sizeof(std::uint32_t));
             else

@@ -90,6 +90,9 @@ class page_spreader {
 
   private:
     const std::uint32_t* spread_line(const page& picture, int row);
+    // The same line spread over at least output columns [x0, x1): where
+    // there are blocks, only those not yet spread into its slot are.
+    const std::uint32_t* spread_line_part(const page& picture, int row, int x0, int x1);
 
     int w_ = 0, h_ = 0;
     spread_math::area box_{}; // where the page stands on the screen; the rest is the bars
@@ -126,6 +129,7 @@ class page_spreader {
     // Mixes two lines into an output row: the widest form the processor has.
     void (*mix_lines_)(const std::uint32_t* a, const std::uint32_t* b, int share, std::uint32_t* out, int n) = nullptr;
     std::array<int, 2> line_rows_{-1, -1};
+    std::array<std::vector<std::uint8_t>, 2> line_blocks_; // each slot's blocks spread, for spread_line_part
     int line_next_ = 0;
 
     std::unique_ptr<page> shown_ = std::make_unique<page>();
