@@ -348,6 +348,18 @@ bool rows_differ(const std::uint8_t* a, const std::uint8_t* b) {
 
 } // namespace
 
+// Through the pointer only where there is a choice: WebAssembly's Asyncify
+// (the web page's sleeps) must instrument every function that makes an
+// indirect call, and with it the spread's loops.
+void page_spreader::mix_lines(const std::uint32_t* a, const std::uint32_t* b, int share, std::uint32_t* out,
+                              int n) const {
+#if defined(SPREAD_WITH_AVX2)
+    mix_lines_(a, b, share, out, n);
+#else
+    mix_lines_plainly(a, b, share, out, n);
+#endif
+}
+
 const std::uint32_t* page_spreader::spread_line(const page& picture, int row) {
     for (int slot = 0; slot < 2; ++slot)
         if (line_rows_[slot] == row) {
@@ -451,7 +463,7 @@ area page_spreader::draw(const page& picture, bool everything, const spread_targ
         if (e.a == e.b)
             std::memcpy(out, a, row_bytes);
         else
-            mix_lines_(a, spread_line(picture, e.b), e.share, out, box_.w);
+            mix_lines(a, spread_line(picture, e.b), e.share, out, box_.w);
         if (top < 0) top = y;
         bottom = y;
     }
@@ -563,7 +575,7 @@ area page_spreader::draw_changes(const page& picture, bool everything, const spr
             if (line_b == nullptr)
                 std::memcpy(out + x0, line_a + x0, std::size_t(x1 - x0) * sizeof(std::uint32_t));
             else
-                mix_lines_(line_a + x0, line_b + x0, e.share, out + x0, x1 - x0);
+                mix_lines(line_a + x0, line_b + x0, e.share, out + x0, x1 - x0);
             left = std::min(left, x0);
             right = std::max(right, x1);
             if (top < 0) top = y;

@@ -128,6 +128,7 @@ class page_spreader {
     std::size_t line_stride_ = 0;
     // Mixes two lines into an output row: the widest form the processor has.
     void (*mix_lines_)(const std::uint32_t* a, const std::uint32_t* b, int share, std::uint32_t* out, int n) = nullptr;
+    void mix_lines(const std::uint32_t* a, const std::uint32_t* b, int share, std::uint32_t* out, int n) const;
     std::array<int, 2> line_rows_{-1, -1};
     std::array<std::vector<std::uint8_t>, 2> line_blocks_; // each slot's blocks spread, for spread_line_part
     int line_next_ = 0;
