@@ -249,7 +249,8 @@ TEST(GifBytes, LzwStreamsDecode) {
         const int w = count > 65535 ? 1000 : int(count), h = int(count / w);
         file.insert(file.end(), {0x2c, 0, 0, 0, 0, std::uint8_t(w & 0xff), std::uint8_t(w >> 8), std::uint8_t(h & 0xff),
                                  std::uint8_t(h >> 8), 0});
-        put_gif_lzw(pixels.data(), pixels.size(), 2, file);
+        gif_lzw_table table;
+        put_gif_lzw(pixels.data(), pixels.size(), 2, table, file);
         file.push_back(0x3b);
         const std::string path = (std::filesystem::temp_directory_path() / "gif_bytes_lzw.gif").string();
         std::FILE* f = std::fopen(path.c_str(), "wb");

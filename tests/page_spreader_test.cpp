@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <random>
 #include <vector>
 
 #include "display/backend.h"
@@ -122,4 +123,69 @@ TEST(PageSpreader, DrawFollowsTheRuleOnEveryColumnPath) {
             }
             EXPECT_EQ(wrong, 0) << w << "x" << h << (palette == odd ? " with the odd colour" : "");
         }
+}
+
+// Frame after frame into one kept screen, as the web page draws: what
+// draw_changes leaves there is a whole draw of each frame, and nothing
+// outside the box it returns changed. The frames change a few pixels (the
+// corners among them), scroll a band of rows, change a row or the edge
+// columns, or change nothing, on every column path.
+TEST(PageSpreader, ChangesIntoTheKeptScreenMatchAWholeDraw) {
+    const std::array<std::array<int, 2>, 8> sizes{
+        {{1280, 960}, {640, 480}, {800, 600}, {963, 722}, {3840, 2160}, {6000, 4500}, {500, 375}, {320, 240}}};
+    for (const auto [w, h] : sizes) {
+        page_spreader changes, fresh;
+        changes.lay_out(w, h, test_palette());
+        fresh.lay_out(w, h, test_palette());
+        std::vector<std::uint32_t> kept(std::size_t(w) * h, 0);
+        const spread_target target{kept.data(), w, h, std::size_t(w) * 4};
+        auto picture = std::make_unique<page>();
+        colour_pattern(*picture);
+        changes.draw_changes(*picture, true, target);
+        std::mt19937 random(7);
+        for (int frame = 0; frame < 12; ++frame) {
+            page& p = *picture;
+            switch (frame % 4) {
+            case 0:
+                for (const int i : {0, page_width - 1, (page_height - 1) * page_width, page_width * page_height - 1})
+                    p[i] ^= 5;
+                for (int k = 0; k < 40; ++k)
+                    p[random() % p.size()] ^= static_cast<std::uint8_t>(1 + random() % 15);
+                break;
+            case 1:
+                for (int y = 100; y < 220; ++y)
+                    for (int x = 200; x < 450; ++x)
+                        p[y * page_width + x] = p[(y + 1) * page_width + x];
+                break;
+            case 2:
+                for (int x = 0; x < page_width; ++x)
+                    p[171 * page_width + x] ^= 3;
+                for (int y = 0; y < page_height; ++y)
+                    p[y * page_width] ^= 6, p[y * page_width + page_width - 1] ^= 6;
+                break;
+            default:
+                break;
+            }
+            const std::vector<std::uint32_t> old_screen = kept;
+            const spread_math::area r = changes.draw_changes(p, false, target);
+            const std::vector<std::uint32_t> expected = whole(fresh, p, w, h);
+            int wrong = 0, outside = 0, changed = 0;
+            for (int y = 0; y < h; ++y)
+                for (int x = 0; x < w; ++x) {
+                    const std::size_t i = std::size_t(y) * w + x;
+                    wrong += kept[i] != expected[i];
+                    if (kept[i] != old_screen[i]) {
+                        ++changed;
+                        outside += x < r.x || x >= r.x + r.w || y < r.y || y >= r.y + r.h;
+                    }
+                }
+            EXPECT_EQ(wrong, 0) << w << "x" << h << " frame " << frame;
+            EXPECT_EQ(outside, 0) << w << "x" << h << " frame " << frame;
+            if (frame % 4 == 3) {
+                EXPECT_EQ(r.w, 0) << w << "x" << h << " frame " << frame;
+            } else {
+                EXPECT_GT(changed, 0) << w << "x" << h << " frame " << frame;
+            }
+        }
+    }
 }

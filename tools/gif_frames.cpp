@@ -146,17 +146,16 @@ class code_packer {
 
 } // namespace
 
-void put_gif_lzw(const std::uint8_t* pixels, std::size_t count, int code_size, std::vector<std::uint8_t>& out) {
+void put_gif_lzw(const std::uint8_t* pixels, std::size_t count, int code_size, gif_lzw_table& lzw,
+                 std::vector<std::uint8_t>& out) {
     constexpr int largest_code = 4095;
     const int clear_code = 1 << code_size;
     const int end_code = clear_code + 1;
     out.push_back(static_cast<std::uint8_t>(code_size));
     code_packer packer(out);
 
-    // The string table by (prefix code, pixel); an entry counts only in the
-    // generation it was made in, so a clear is one increment.
-    static thread_local std::vector<std::uint32_t> table;
-    static thread_local std::uint32_t generation = 0;
+    std::vector<std::uint32_t>& table = lzw.entries;
+    std::uint32_t& generation = lzw.generation;
     const std::size_t pixel_slots = std::size_t(1) << code_size;
     if (table.size() != (largest_code + 1) * pixel_slots) {
         table.assign((largest_code + 1) * pixel_slots, 0);
@@ -243,7 +242,7 @@ void gif_bytes::write(const gif_frame& frame) {
     put_u16(bytes_, pixels_.w);
     put_u16(bytes_, pixels_.h);
     bytes_.push_back(0);
-    put_gif_lzw(pixels_.pixels.data(), pixels_.pixels.size(), 5, bytes_);
+    put_gif_lzw(pixels_.pixels.data(), pixels_.pixels.size(), 5, table_, bytes_);
 }
 
 void gif_bytes::add(const page& picture, double seconds) {

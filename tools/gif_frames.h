@@ -25,6 +25,14 @@ struct gif_frame {
     bool first = false;
 };
 
+// The LZW coder's string table, kept by its user from frame to frame: an
+// entry counts only in the generation it was made in, so a clear is one
+// increment rather than a fill of megabytes.
+struct gif_lzw_table {
+    std::vector<std::uint32_t> entries; // by (prefix code, pixel)
+    std::uint32_t generation = 0;
+};
+
 // Pictures in, each with how long it stands, frames out: a picture the same
 // as the one before only lengthens it, and delays round the running end
 // time, not each delay, so the average stays exact.
@@ -79,10 +87,12 @@ class gif_bytes {
     gif_framer framer_;
     gif_frame frame_;
     gif_frame_pixels pixels_;
+    gif_lzw_table table_;
     std::vector<std::uint8_t> bytes_;
     bool closed_ = false;
 };
 
 // LZW codes pixels (each below 1 << code_size) into GIF data sub-blocks,
 // code size byte first, the zero block last, giving giflib's exact bytes.
-void put_gif_lzw(const std::uint8_t* pixels, std::size_t count, int code_size, std::vector<std::uint8_t>& out);
+void put_gif_lzw(const std::uint8_t* pixels, std::size_t count, int code_size, gif_lzw_table& table,
+                 std::vector<std::uint8_t>& out);

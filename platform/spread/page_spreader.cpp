@@ -8,7 +8,14 @@
 #endif
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
 #define SPREAD_BY_SHUFFLES 1
+#define SPREAD_WITH_AVX2 1
+#define SHUFFLE_TARGET __attribute__((target("ssse3")))
 #include <immintrin.h>
+#elif defined(__wasm_simd128__) && defined(__SSSE3__)
+// WebAssembly's SIMD has the byte shuffle; Emscripten maps the SSSE3 calls.
+#define SPREAD_BY_SHUFFLES 1
+#define SHUFFLE_TARGET
+#include <tmmintrin.h>
 #endif
 
 using spread_math::area;
@@ -23,7 +30,9 @@ constexpr int widest_store = 8;
 // Byte shuffles (SSSE3) look up 16 colours at once; x86-64 processors have
 // had them for many years, but not all, so they are asked for at run time.
 bool has_byte_shuffles() {
-#if defined(SPREAD_BY_SHUFFLES)
+#if defined(SPREAD_BY_SHUFFLES) && defined(__wasm_simd128__)
+    return true;
+#elif defined(SPREAD_BY_SHUFFLES)
     return __builtin_cpu_supports("ssse3");
 #else
     return false;
@@ -31,17 +40,13 @@ bool has_byte_shuffles() {
 }
 
 void mix_lines_plainly(const std::uint32_t* a, const std::uint32_t* b, int share, std::uint32_t* out, int n);
-#if defined(SPREAD_BY_SHUFFLES)
+#if defined(SPREAD_WITH_AVX2)
 void mix_lines_wide(const std::uint32_t* a, const std::uint32_t* b, int share, std::uint32_t* out, int n);
-#endif
 
 bool has_avx2() {
-#if defined(SPREAD_BY_SHUFFLES)
     return __builtin_cpu_supports("avx2");
-#else
-    return false;
-#endif
 }
+#endif
 
 } // namespace
 
@@ -161,14 +166,34 @@ void page_spreader::lay_out(int w, int h, const std::array<std::uint32_t, 16>& p
                 channels_[k][colour] = static_cast<std::uint8_t>(palette_[colour] >> (8 * k));
     }
     lay_out_pairs(share_of_table);
+    // The output columns take page columns in order: the columns that take
+    // any of page columns [from, to) lie from the first whose right edge is
+    // at from or later to the last whose left edge is before to.
+    first_taker_.resize(page_width);
+    last_taker_.resize(page_width);
+    for (int c = 0, x = 0; c < page_width; ++c) {
+        while (x < box_.w && columns_[x].b < c)
+            ++x;
+        first_taker_[c] = x;
+    }
+    for (int c = page_width - 1, x = box_.w - 1; c >= 0; --c) {
+        while (x >= 0 && columns_[x].a > c)
+            --x;
+        last_taker_[c] = x;
+    }
+    spans_.clear();
+    spans_.reserve(page_height * 8);
+
     line_stride_ = std::size_t(box_.w) + 16;
-#if defined(SPREAD_BY_SHUFFLES)
+#if defined(SPREAD_WITH_AVX2)
     mix_lines_ = has_avx2() ? mix_lines_wide : mix_lines_plainly;
 #else
     mix_lines_ = mix_lines_plainly;
 #endif
     lines_.assign(line_stride_ * 2, 0);
     line_rows_ = {-1, -1};
+    for (auto& marks : line_blocks_)
+        marks.assign(blocks_.size(), 0);
 }
 
 void page_spreader::lay_out_pairs(const std::vector<int>& share_of_table) {
@@ -176,7 +201,11 @@ void page_spreader::lay_out_pairs(const std::vector<int>& share_of_table) {
     pair_mixes_.clear();
     // Columns that mix nothing make the letterbox a whole multiple of the
     // page's width, so its rows are whole pairs of blocks.
+#if defined(SPREAD_WITH_AVX2)
     if (box_.w < page_width || box_.w % 32 != 0 || !has_avx2()) return;
+#else
+    return;
+#endif
     for (const spread_entry& c : columns_)
         if (c.a != c.b) return;
     // Each channel's values, in the order they first come.
@@ -270,19 +299,18 @@ void spread_wide_runs(const std::uint8_t* source, const std::vector<page_spreade
 // columns, then each channel of their colours looked up by one more shuffle
 // and the four channels woven into pixels. Writes 16 pixels a block, up to
 // 16 past the row's end.
-__attribute__((target("ssse3"))) void spread_blocks(const std::uint8_t* row,
-                                                    const std::vector<page_spreader::column_block>& blocks, int width,
-                                                    const std::array<std::array<std::uint8_t, 16>, 4>& channels,
-                                                    std::uint32_t* out) {
+SHUFFLE_TARGET void spread_blocks(const std::uint8_t* row, const page_spreader::column_block* first,
+                                  const page_spreader::column_block* last, int width,
+                                  const std::array<std::array<std::uint8_t, 16>, 4>& channels, std::uint32_t* out) {
     const __m128i c0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(channels[0].data()));
     const __m128i c1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(channels[1].data()));
     const __m128i c2 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(channels[2].data()));
     const __m128i c3 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(channels[3].data()));
     const __m128i low_bits = _mm_set1_epi8(15);
-    for (const page_spreader::column_block& b : blocks) {
-        const __m128i source = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + b.first));
+    for (const page_spreader::column_block* b = first; b != last; ++b) {
+        const __m128i source = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + b->first));
         const __m128i colours = _mm_and_si128(
-            _mm_shuffle_epi8(source, _mm_load_si128(reinterpret_cast<const __m128i*>(b.from.data()))), low_bits);
+            _mm_shuffle_epi8(source, _mm_load_si128(reinterpret_cast<const __m128i*>(b->from.data()))), low_bits);
         const __m128i b0 = _mm_shuffle_epi8(c0, colours), b1 = _mm_shuffle_epi8(c1, colours);
         const __m128i b2 = _mm_shuffle_epi8(c2, colours), b3 = _mm_shuffle_epi8(c3, colours);
         const __m128i low01 = _mm_unpacklo_epi8(b0, b1), high01 = _mm_unpackhi_epi8(b0, b1);
@@ -334,7 +362,7 @@ void mix_lines_plainly(const std::uint32_t* a, const std::uint32_t* b, int share
         out[x] = spread_math::mix_pixels(a[x], b[x], share);
 }
 
-#if defined(SPREAD_BY_SHUFFLES)
+#if defined(SPREAD_WITH_AVX2)
 // The same eight pixels at a time, where the processor has AVX2.
 __attribute__((target("avx2"))) void mix_lines_wide(const std::uint32_t* a, const std::uint32_t* b, int share,
                                                     std::uint32_t* out, int n) {
@@ -426,7 +454,34 @@ __attribute__((target("avx2"))) void mix_pairs(const std::uint8_t* a, const std:
 }
 #endif
 
+// Whether two page rows differ, eight bytes at a time, which compilers
+// widen further: a C library's memcmp may go byte by byte (WebAssembly's
+// does), and every row is compared every frame.
+bool rows_differ(const std::uint8_t* a, const std::uint8_t* b) {
+    static_assert(page_width % 8 == 0);
+    std::uint64_t differ = 0;
+    for (int x = 0; x < page_width; x += 8) {
+        std::uint64_t pa, pb;
+        std::memcpy(&pa, a + x, 8);
+        std::memcpy(&pb, b + x, 8);
+        differ |= pa ^ pb;
+    }
+    return differ != 0;
+}
+
 } // namespace
+
+// Through the pointer only where there is a choice: WebAssembly's Asyncify
+// (the web page's sleeps) must instrument every function that makes an
+// indirect call, and with it the spread's loops.
+void page_spreader::mix_lines(const std::uint32_t* a, const std::uint32_t* b, int share, std::uint32_t* out,
+                              int n) const {
+#if defined(SPREAD_WITH_AVX2)
+    mix_lines_(a, b, share, out, n);
+#else
+    mix_lines_plainly(a, b, share, out, n);
+#endif
+}
 
 const std::uint32_t* page_spreader::spread_line(const page& picture, int row) {
     for (int slot = 0; slot < 2; ++slot)
@@ -441,7 +496,7 @@ const std::uint32_t* page_spreader::spread_line(const page& picture, int row) {
     const std::uint8_t* source = picture.data() + row * page_width;
 #if defined(SPREAD_BY_SHUFFLES)
     if (block_ > 0) {
-        spread_blocks(source, blocks_, block_, channels_, line);
+        spread_blocks(source, blocks_.data(), blocks_.data() + blocks_.size(), block_, channels_, line);
         for (const mixed_column& m : mixed_)
             line[m.x] = mixes_[m.mix][(source[m.a] & 15) << 4 | (source[m.a + 1] & 15)];
         return line;
@@ -467,13 +522,51 @@ const std::uint32_t* page_spreader::spread_line(const page& picture, int row) {
     return line;
 }
 
+const std::uint32_t* page_spreader::spread_line_part(const page& picture, int row, int x0, int x1) {
+#if defined(SPREAD_BY_SHUFFLES)
+    if (block_ > 0) {
+        int slot = line_rows_[0] == row ? 0 : line_rows_[1] == row ? 1 : -1;
+        if (slot < 0) {
+            slot = line_next_;
+            line_rows_[slot] = row;
+            std::fill(line_blocks_[slot].begin(), line_blocks_[slot].end(), 0);
+        }
+        line_next_ = slot ^ 1;
+        std::uint32_t* line = lines_.data() + slot * line_stride_;
+        const std::uint8_t* source = picture.data() + row * page_width;
+        std::uint8_t* spread = line_blocks_[slot].data();
+        const int last = (x1 - 1) / block_ + 1;
+        for (int k = x0 / block_; k < last;) {
+            if (spread[k] != 0) {
+                ++k;
+                continue;
+            }
+            int end = k;
+            while (end < last && spread[end] == 0)
+                spread[end++] = 1;
+            spread_blocks(source, blocks_.data() + k, blocks_.data() + end, block_, channels_, line + k * block_);
+            // The mixed columns there written again, up to the 16th column of
+            // the last block, which reaches into the next.
+            auto m = std::lower_bound(mixed_.begin(), mixed_.end(), k * block_,
+                                      [](const mixed_column& c, int x) { return c.x < x; });
+            for (; m != mixed_.end() && m->x < (end - 1) * block_ + 16; ++m)
+                line[m->x] = mixes_[m->mix][(source[m->a] & 15) << 4 | (source[m->a + 1] & 15)];
+            k = end;
+        }
+        return line;
+    }
+#endif
+    (void)x0, (void)x1;
+    return spread_line(picture, row);
+}
+
 area page_spreader::draw(const page& picture, bool everything, const spread_target& target) {
     if (target.pixels == nullptr || target.w != w_ || target.h != h_ || box_.w <= 0 || box_.h <= 0) return {};
     bool any = false;
     for (int r = 0; r < page_height; ++r) {
         const std::uint8_t* now = picture.data() + r * page_width;
         std::uint8_t* before = shown_->data() + r * page_width;
-        row_changed_[r] = everything || std::memcmp(now, before, page_width) != 0;
+        row_changed_[r] = everything || rows_differ(now, before);
         if (row_changed_[r]) {
             std::memcpy(before, now, page_width);
             any = true;
@@ -491,7 +584,7 @@ area page_spreader::draw(const page& picture, bool everything, const spread_targ
         std::uint32_t* out = reinterpret_cast<std::uint32_t*>(bytes) + box_.x;
         if (top < 0) top = y;
         bottom = y;
-#if defined(SPREAD_BY_SHUFFLES)
+#if defined(SPREAD_WITH_AVX2)
         if (!pairs_.empty()) {
             const std::uint8_t* a = picture.data() + e.a * page_width;
             if (e.a != e.b)
@@ -508,7 +601,7 @@ area page_spreader::draw(const page& picture, bool everything, const spread_targ
         if (e.a == e.b)
             std::memcpy(out, a, row_bytes);
         else
-            mix_lines_(a, spread_line(picture, e.b), e.share, out, box_.w);
+            mix_lines(a, spread_line(picture, e.b), e.share, out, box_.w);
     }
     if (top < 0) return {};
     return {box_.x, box_.y + top, box_.w, bottom - top + 1};
@@ -546,4 +639,85 @@ void page_spreader::draw_part(const page& picture, area r, std::uint32_t* out) c
             out[x] = spread_math::mix_pixels(out[x], lower, e.share);
         }
     }
+}
+
+namespace {
+
+// Changes closer together than this many page columns are one span: a span
+// costs a little to start, a column almost nothing.
+constexpr int span_gap = 32;
+
+// The spans of a and b, both in order, as one list in order, spans that
+// overlap or come within span_gap of each other joined.
+void join_spans(const page_spreader::column_span* a, const page_spreader::column_span* a_end,
+                const page_spreader::column_span* b, const page_spreader::column_span* b_end,
+                std::vector<page_spreader::column_span>& out) {
+    out.clear();
+    while (a != a_end || b != b_end) {
+        const page_spreader::column_span next = b == b_end || (a != a_end && a->from <= b->from) ? *a++ : *b++;
+        if (!out.empty() && next.from - out.back().to <= span_gap)
+            out.back().to = std::max(out.back().to, next.to);
+        else
+            out.push_back(next);
+    }
+}
+
+} // namespace
+
+area page_spreader::draw_changes(const page& picture, bool everything, const spread_target& target) {
+    if (target.pixels == nullptr || target.w != w_ || target.h != h_ || box_.w <= 0 || box_.h <= 0) return {};
+    // Each row's changes, eight columns at a time.
+    spans_.clear();
+    for (int r = 0; r < page_height; ++r) {
+        row_spans_[r] = static_cast<int>(spans_.size());
+        const std::uint8_t* now = picture.data() + r * page_width;
+        std::uint8_t* before = shown_->data() + r * page_width;
+        if (everything) {
+            spans_.push_back({0, page_width});
+        } else {
+            for (int x = 0; x < page_width; x += 8) {
+                std::uint64_t a, b;
+                std::memcpy(&a, now + x, 8);
+                std::memcpy(&b, before + x, 8);
+                if (a == b) continue;
+                if (static_cast<int>(spans_.size()) > row_spans_[r] && x - spans_.back().to <= span_gap)
+                    spans_.back().to = x + 8;
+                else
+                    spans_.push_back({x, x + 8});
+            }
+        }
+        if (static_cast<int>(spans_.size()) > row_spans_[r]) std::memcpy(before, now, page_width);
+    }
+    row_spans_[page_height] = static_cast<int>(spans_.size());
+    if (spans_.empty()) return {};
+    line_rows_ = {-1, -1};
+
+    int left = box_.w, right = -1, top = -1, bottom = -1;
+    for (int y = 0; y < box_.h; ++y) {
+        const spread_entry e = rows_[y];
+        const column_span* a = spans_.data() + row_spans_[e.a];
+        const column_span* a_end = spans_.data() + row_spans_[e.a + 1];
+        const column_span* b = e.a == e.b ? a_end : spans_.data() + row_spans_[e.b];
+        const column_span* b_end = e.a == e.b ? a_end : spans_.data() + row_spans_[e.b + 1];
+        if (a == a_end && b == b_end) continue;
+        join_spans(a, a_end, b, b_end, joined_);
+        auto* bytes = static_cast<std::uint8_t*>(target.pixels) + std::size_t(box_.y + y) * target.pitch;
+        std::uint32_t* out = reinterpret_cast<std::uint32_t*>(bytes) + box_.x;
+        for (const column_span span : joined_) {
+            const int x0 = first_taker_[span.from], x1 = last_taker_[span.to - 1] + 1;
+            if (x0 >= x1) continue;
+            const std::uint32_t* line_a = spread_line_part(picture, e.a, x0, x1);
+            const std::uint32_t* line_b = e.a == e.b ? nullptr : spread_line_part(picture, e.b, x0, x1);
+            if (line_b == nullptr)
+                std::memcpy(out + x0, line_a + x0, std::size_t(x1 - x0) * sizeof(std::uint32_t));
+            else
+                mix_lines(line_a + x0, line_b + x0, e.share, out + x0, x1 - x0);
+            left = std::min(left, x0);
+            right = std::max(right, x1);
+            if (top < 0) top = y;
+            bottom = y;
+        }
+    }
+    if (top < 0) return {};
+    return {box_.x + left, box_.y + top, right - left, bottom - top + 1};
 }

@@ -204,7 +204,9 @@ bool web_backend::fit_screen() {
 
 void web_backend::show(const page& picture, bool everything) {
     const int w = spreader_.width(), h = spreader_.height();
-    spread_math::area r = spreader_.draw(picture, everything, {screen_.data(), w, h, std::size_t(w) * 4});
+    // The screen's pixels stay from frame to frame: only what changed is
+    // spread again.
+    spread_math::area r = spreader_.draw_changes(picture, everything, {screen_.data(), w, h, std::size_t(w) * 4});
     if (everything) r = {0, 0, w, h};
     if (r.w > 0 && r.h > 0) page_show(screen_.data(), w, h, r.x, r.y, r.w, r.h);
     shown_picture_ = &picture;
@@ -415,7 +417,7 @@ void web_backend::hold(display& d) {
 }
 
 void web_backend::begin_run(display& d) {
-    for (const std::string& key : options_.keys.type_ahead)
+    for (const key_text& key : options_.keys.type_ahead)
         push_key(d, key);
     page_set_state("running", "");
 }

@@ -238,10 +238,11 @@ demoPage.input = (function (page) {
     gamepadPolling = connected;
     if (connected) requestAnimationFrame(pollGamepads);
   }
-  // Chromium polls the devices for as long as a page listens for gamepads, a
-  // few percent of a core while nothing happens. So the page listens from
-  // the start only where a gamepad was seen before, and otherwise once the
-  // visitor has pressed, typed or tapped anything on it.
+  // Chromium polls the devices for as long as a page listens for gamepads,
+  // two percent of a core or so, as much as the rest of an animating page
+  // beyond its put. So the page listens from the start only where a gamepad
+  // was seen before, and otherwise once the visitor has clicked or tapped on
+  // it: keys typed are a keyboard's, and a keyboard needs no polling.
   const gamepadSeen = 'demo-page-gamepad-seen';
   let gamepadListening = false;
   function listenForGamepads() {
@@ -263,7 +264,7 @@ demoPage.input = (function (page) {
     // As if none was seen.
   }
   if (remembered) listenForGamepads();
-  else for (const type of ['keydown', 'pointerdown']) window.addEventListener(type, listenForGamepads, { once: true, capture: true });
+  else window.addEventListener('pointerdown', listenForGamepads, { once: true, capture: true });
 
   return {
     get touch() {

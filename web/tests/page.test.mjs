@@ -315,8 +315,9 @@ describe('the page', () => {
   }
 
   // A page listens for gamepads (which has Chromium poll the devices) only
-  // once it is used, or from the start where a gamepad was seen before.
-  test('a page listens for gamepads once used, or where one was seen before', async () => {
+  // once it is clicked or tapped, or from the start where a gamepad was seen
+  // before; keys typed are a keyboard's.
+  test('a page listens for gamepads once clicked, or where one was seen before', async () => {
     const watch = () => {
       window.gamepadListeners = 0;
       const add = EventTarget.prototype.addEventListener;
@@ -331,7 +332,10 @@ describe('the page', () => {
     await page.waitForTimeout(300);
     assert.equal(await page.evaluate(() => window.gamepadListeners), 0, 'a fresh page listens for gamepads');
     await page.keyboard.press('Space');
-    assert.equal(await page.evaluate(() => window.gamepadListeners), 1, 'a used page does not listen for gamepads');
+    await page.waitForTimeout(300);
+    assert.equal(await page.evaluate(() => window.gamepadListeners), 0, 'typing has the page listen for gamepads');
+    await page.mouse.click(5, 5);
+    assert.equal(await page.evaluate(() => window.gamepadListeners), 1, 'a clicked page does not listen for gamepads');
     await page.evaluate(() => window.dispatchEvent(new Event('gamepadconnected')));
     await page.reload();
     await stateIs(page, 'running');
