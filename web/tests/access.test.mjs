@@ -4,30 +4,25 @@
 // browser_test.sh sets SITE_DIR and CHROMIUM.
 import assert from 'node:assert/strict';
 import { createRequire } from 'node:module';
-import { after, before, describe, test } from 'node:test';
+import { describe, test } from 'node:test';
 
 import { devices } from 'playwright-core';
 
-import { serve } from '../serve.mjs';
-import { bandShown, cursorPicture, demos, launchChromium, stateIs, waitForScreen } from './helpers.mjs';
+import { bandShown, cursorPicture, demos, stateIs, useServedSite, waitForScreen } from './helpers.mjs';
 
-const siteDir = process.env.SITE_DIR;
-const chromiumPath = process.env.CHROMIUM;
 const axePath = createRequire(import.meta.url).resolve('axe-core/axe.min.js');
 
-let server;
-let base;
-let browser;
+const site = useServedSite('access-test');
 
 async function open(address, contextOptions = {}) {
-  const context = await browser.newContext({ viewport: { width: 1024, height: 768 }, ...contextOptions });
+  const context = await site.browser.newContext({ viewport: { width: 1024, height: 768 }, ...contextOptions });
   const page = await context.newPage();
   const opened = { context, page, errors: [] };
   page.on('pageerror', (error) => opened.errors.push(error.message));
   page.on('console', (message) => {
     if (message.type() === 'error') opened.errors.push(message.text());
   });
-  await page.goto(`${base}/${address}`);
+  await page.goto(`${site.base}/${address}`);
   return opened;
 }
 
@@ -48,18 +43,6 @@ async function violations(page) {
 }
 
 describe('access', () => {
-  before(async () => {
-    assert.ok(siteDir && chromiumPath, 'SITE_DIR and CHROMIUM must be set');
-    server = await serve(siteDir);
-    base = `http://127.0.0.1:${server.address().port}`;
-    browser = await launchChromium(chromiumPath);
-  });
-
-  after(async () => {
-    await browser?.close();
-    server?.close();
-  });
-
   test('axe-core finds nothing on the index, the title page, the ended page and the scrubber', async () => {
     for (const viewport of [{ width: 1024, height: 768 }, devices['Pixel 7']]) {
       const { defaultBrowserType, ...options } = viewport.viewport ? viewport : { viewport };
@@ -166,7 +149,7 @@ describe('access', () => {
     const { page, context } = opened;
     // A cache an older build left behind.
     await page.evaluate(() => caches.open('ega-demos-older').then((c) => c.put('/old', new Response('old'))));
-    await page.goto(`${base}/demo_a.html`);
+    await page.goto(`${site.base}/demo_a.html`);
     await stateIs(page, 'running');
     const kept = await page.evaluate(async () => {
       // The worker takes the page once it has filled its cache and dropped older ones.
@@ -201,12 +184,12 @@ describe('access', () => {
 
     await context.setOffline(true);
     for (const [name, demo] of [['demo_a.html?clock=1000', demos[0]], ['demo_b.html', demos[1]]]) {
-      await page.goto(`${base}/${name}`);
+      await page.goto(`${site.base}/${name}`);
       await stateIs(page, 'running');
       await page.keyboard.press('Space');
       await waitForScreen(page, (c) => bandShown(c, demo.stripes), `${name}: the band offline`);
     }
-    await page.goto(`${base}/`);
+    await page.goto(`${site.base}/`);
     assert.equal(await page.getByRole('link', { name: /^demo_b/ }).locator('img').evaluate((img) => img.naturalWidth), 640);
     await close(opened);
   });

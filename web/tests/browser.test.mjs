@@ -3,21 +3,19 @@
 // browser_test.sh sets SITE_DIR, DEMO_RECORD and CHROMIUM.
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
-import { mkdtempSync, readdirSync, readFileSync, rmSync } from 'node:fs';
-import { tmpdir } from 'node:os';
+import { readdirSync, readFileSync } from 'node:fs';
 import { join } from 'node:path';
-import { after, before, describe, test } from 'node:test';
+import { before, describe, test } from 'node:test';
 import { gzipSync } from 'node:zlib';
 
-import { serve } from '../serve.mjs';
 import {
   canvasColours,
   demos,
   differences,
   height,
-  launchChromium,
   pressKeypadDigit,
   spriteLeft,
+  useServedSite,
   wait,
   waitForScreen as waitForCanvas,
   width,
@@ -26,20 +24,16 @@ import { readIndexedPng } from './png.mjs';
 
 const siteDir = process.env.SITE_DIR;
 const recorder = process.env.DEMO_RECORD;
-const chromiumPath = process.env.CHROMIUM;
 
 const glyphHeight = 14;
 
-let server;
-let base;
-let browser;
-let work;
+const site = useServedSite('web-test');
 let palette;
 const titles = {};
 
 // Runs the recorder; returns the folder it wrote.
 function record(letter, clock, passes) {
-  const out = join(work, `${letter}-${clock}-${passes}`);
+  const out = join(site.work, `${letter}-${clock}-${passes}`);
   execFileSync(recorder, [letter, '--clock', String(clock), '--keys', 'space', '--passes', String(passes), '--out', out], {
     stdio: ['ignore', 'ignore', 'inherit'],
   });
@@ -49,7 +43,7 @@ function record(letter, clock, passes) {
 // A fresh page on a demo; every request it makes and every error it shows
 // is kept for finish().
 async function openDemo(name, query = '', viewport = { width: 1024, height: 768 }) {
-  const context = await browser.newContext({ viewport });
+  const context = await site.browser.newContext({ viewport });
   const page = await context.newPage();
   const opened = { context, page, requests: [], errors: [] };
   page.on('request', (request) => opened.requests.push(request.url()));
@@ -57,7 +51,7 @@ async function openDemo(name, query = '', viewport = { width: 1024, height: 768 
   page.on('console', (message) => {
     if (message.type() === 'error') opened.errors.push(message.text());
   });
-  await page.goto(`${base}/${name}.html${query}`);
+  await page.goto(`${site.base}/${name}.html${query}`);
   await page.waitForFunction(() => document.body.dataset.state === 'running', null, wait);
   return opened;
 }
@@ -67,7 +61,7 @@ async function finish(opened) {
   assert.deepEqual(opened.errors, [], 'the page reported errors');
   // The cursor's blinking picture is made in the page, as a blob of its own origin.
   for (const url of opened.requests)
-    assert.ok(url.startsWith(base + '/') || url.startsWith(`blob:${base}/`), `a request left the folder: ${url}`);
+    assert.ok(url.startsWith(site.base + '/') || url.startsWith(`blob:${site.base}/`), `a request left the folder: ${url}`);
 }
 
 // The screen as colour numbers through the recorder's palette, from the
@@ -143,23 +137,12 @@ function bandShown(colours, stripes) {
 }
 
 describe('the web pages', () => {
-  before(async () => {
-    assert.ok(siteDir && recorder && chromiumPath, 'SITE_DIR, DEMO_RECORD and CHROMIUM must be set');
-    work = mkdtempSync(join(tmpdir(), 'web-test-'));
+  before(() => {
     for (const demo of demos) {
       const title = readIndexedPng(join(record(demo.letter, 1000, 1), 'title.png'));
       titles[demo.name] = title.pixels;
       palette = title.palette;
     }
-    server = await serve(siteDir);
-    base = `http://127.0.0.1:${server.address().port}`;
-    browser = await launchChromium(chromiumPath);
-  });
-
-  after(async () => {
-    await browser?.close();
-    server?.close();
-    if (work) rmSync(work, { recursive: true, force: true });
   });
 
   test('each demo downloads less than 100 KB gzipped', () => {
@@ -172,9 +155,9 @@ describe('the web pages', () => {
   });
 
   test('the index links both demos', async () => {
-    const context = await browser.newContext();
+    const context = await site.browser.newContext();
     const page = await context.newPage();
-    await page.goto(`${base}/`);
+    await page.goto(`${site.base}/`);
     const links = await page.$$eval('a', (as) => as.map((a) => a.getAttribute('href')));
     await context.close();
     assert.deepEqual(links.sort(), ['demo_a.html', 'demo_b.html']);

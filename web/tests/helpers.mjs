@@ -1,8 +1,14 @@
 // What the page tests share: Chromium started as every test here starts it,
 // the screen read back as colour numbers, and the band and sprite found in it.
 import assert from 'node:assert/strict';
+import { mkdtempSync, rmSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import { after, before } from 'node:test';
 
 import { chromium } from 'playwright-core';
+
+import { serve } from '../serve.mjs';
 
 export const width = 640;
 export const height = 350;
@@ -20,6 +26,26 @@ export function launchChromium(executablePath) {
     args: ['--headless', '--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
            '--disable-component-update', '--disable-sync'],
   });
+}
+
+// The site served and Chromium started once for a test file, with a scratch
+// folder for the recorder's output, all gone after its last test. Called at
+// the top of a file; browser_test.sh sets SITE_DIR and CHROMIUM.
+export function useServedSite(scratchPrefix) {
+  const site = { server: null, base: '', browser: null, work: '' };
+  before(async () => {
+    assert.ok(process.env.SITE_DIR && process.env.CHROMIUM, 'SITE_DIR and CHROMIUM must be set');
+    site.work = mkdtempSync(join(tmpdir(), `${scratchPrefix}-`));
+    site.server = await serve(process.env.SITE_DIR);
+    site.base = `http://127.0.0.1:${site.server.address().port}`;
+    site.browser = await launchChromium(process.env.CHROMIUM);
+  });
+  after(async () => {
+    await site.browser?.close();
+    site.server?.close();
+    if (site.work) rmSync(site.work, { recursive: true, force: true });
+  });
+  return site;
 }
 
 // The 16 colours as 0xRRGGBB.

@@ -5,33 +5,35 @@
 // when set, receives the phone screenshots.
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
-import { mkdirSync, mkdtempSync, rmSync } from 'node:fs';
-import { tmpdir } from 'node:os';
+import { mkdirSync } from 'node:fs';
 import { join } from 'node:path';
-import { after, before, describe, test } from 'node:test';
+import { describe, test } from 'node:test';
 
 import { devices } from 'playwright-core';
 
-import { serve } from '../serve.mjs';
 import {
-  bandShown, canvasColours, cursorPicture, demos, differences, launchChromium, pressKeypadDigit, spriteLeft, stateIs, wait,
+  bandShown,
+  canvasColours,
+  cursorPicture,
+  demos,
+  differences,
+  pressKeypadDigit,
+  spriteLeft,
+  stateIs,
+  useServedSite,
+  wait,
   waitForScreen,
 } from './helpers.mjs';
 import { readIndexedPng } from './png.mjs';
 
-const siteDir = process.env.SITE_DIR;
 const recorder = process.env.DEMO_RECORD;
-const chromiumPath = process.env.CHROMIUM;
 const screenshotDir = process.env.SCREENSHOT_DIR;
 
-let server;
-let base;
-let browser;
-let work;
+const site = useServedSite('page-test');
 
 // A fresh context on a page; errors the page reports fail close().
 async function open(contextOptions = {}, initScript = null) {
-  const context = await browser.newContext({ viewport: { width: 1024, height: 768 }, ...contextOptions });
+  const context = await site.browser.newContext({ viewport: { width: 1024, height: 768 }, ...contextOptions });
   if (initScript) await context.addInitScript(initScript);
   const page = await context.newPage();
   const opened = { context, page, errors: [] };
@@ -48,7 +50,7 @@ async function close(opened) {
 }
 
 async function goto(opened, name, query = '') {
-  await opened.page.goto(`${base}/${name}.html${query}`);
+  await opened.page.goto(`${site.base}/${name}.html${query}`);
   await stateIs(opened.page, 'running');
 }
 
@@ -59,7 +61,7 @@ async function screenshot(page, name) {
 }
 
 function recordPass(letter, clock, keys, passes) {
-  const out = join(work, `${letter}-${clock}-${passes}-${Math.random().toString(36).slice(2)}`);
+  const out = join(site.work, `${letter}-${clock}-${passes}-${Math.random().toString(36).slice(2)}`);
   execFileSync(recorder, [letter, '--clock', String(clock), '--keys', keys, '--passes', String(passes), '--out', out], {
     stdio: ['ignore', 'ignore', 'inherit'],
   });
@@ -67,20 +69,6 @@ function recordPass(letter, clock, keys, passes) {
 }
 
 describe('the page', () => {
-  before(async () => {
-    assert.ok(siteDir && recorder && chromiumPath, 'SITE_DIR, DEMO_RECORD and CHROMIUM must be set');
-    work = mkdtempSync(join(tmpdir(), 'page-test-'));
-    server = await serve(siteDir);
-    base = `http://127.0.0.1:${server.address().port}`;
-    browser = await launchChromium(chromiumPath);
-  });
-
-  after(async () => {
-    await browser?.close();
-    server?.close();
-    if (work) rmSync(work, { recursive: true, force: true });
-  });
-
   test('a Space typed as the page loads leaves the title page, every time', async () => {
     for (const demo of demos) {
       for (const wasmDelayMs of [0, 0, 400, 400]) {
@@ -92,7 +80,7 @@ describe('the page', () => {
             await new Promise((resolve) => setTimeout(resolve, wasmDelayMs));
             await route.continue();
           });
-        await opened.page.goto(`${base}/${demo.name}.html`, { waitUntil: 'domcontentloaded' });
+        await opened.page.goto(`${site.base}/${demo.name}.html`, { waitUntil: 'domcontentloaded' });
         await opened.page.keyboard.press('Space');
         if (wasmDelayMs > 0) {
           const state = await opened.page.evaluate(() => document.body.dataset.state);
@@ -140,7 +128,7 @@ describe('the page', () => {
       const opened = await open();
       const { page } = opened;
       // keys= types the Space: no key is pressed here.
-      await page.goto(`${base}/demo_b.html?clock=2000&keys=space&passes=${passes}`);
+      await page.goto(`${site.base}/demo_b.html?clock=2000&keys=space&passes=${passes}`);
       await stateIs(page, 'held', 30000);
       assert.equal(await page.locator('#status').textContent(), said);
       const link = new URL(await page.getByRole('link', { name: 'Link to this run' }).getAttribute('href'));
@@ -570,7 +558,7 @@ describe('the page', () => {
       const contrast = (0.2126 * r + 0.7152 * g + 0.0722 * b + 0.05) / 0.05;
       assert.ok(contrast >= 4.5, `${colour} on black is ${contrast.toFixed(2)}:1`);
     }
-    await page.goto(`${base}/`);
+    await page.goto(`${site.base}/`);
     assert.match(await page.locator('body').textContent(), /phones? .*touch|touch.*phones?/i);
     await close(opened);
   });

@@ -6,42 +6,35 @@
 // browser_test.sh sets SITE_DIR, DEMO_RECORD and CHROMIUM.
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
-import { mkdirSync, mkdtempSync, readFileSync, rmSync } from 'node:fs';
-import { tmpdir } from 'node:os';
+import { mkdirSync, readFileSync } from 'node:fs';
 import { join } from 'node:path';
-import { after, before, describe, test } from 'node:test';
+import { describe, test } from 'node:test';
 
 import { devices } from 'playwright-core';
 
-import { serve } from '../serve.mjs';
 import {
   bandShown,
   canvasColours,
   demos,
   differences,
   height,
-  launchChromium,
   palette,
   pressKeypadDigit,
   spriteLeft,
   stateIs,
+  useServedSite,
   waitForScreen,
   width,
 } from './helpers.mjs';
 import { readIndexedPng } from './png.mjs';
 
-const siteDir = process.env.SITE_DIR;
 const recorder = process.env.DEMO_RECORD;
-const chromiumPath = process.env.CHROMIUM;
 const screenshotDir = process.env.SCREENSHOT_DIR;
 
-let server;
-let base;
-let browser;
-let work;
+const site = useServedSite('web-save-test');
 
 async function open(address, contextOptions = {}, initScript = null) {
-  const context = await browser.newContext({ viewport: { width: 1024, height: 768 }, acceptDownloads: true, ...contextOptions });
+  const context = await site.browser.newContext({ viewport: { width: 1024, height: 768 }, acceptDownloads: true, ...contextOptions });
   if (initScript) await context.addInitScript(initScript);
   const page = await context.newPage();
   const opened = { context, page, errors: [] };
@@ -49,7 +42,7 @@ async function open(address, contextOptions = {}, initScript = null) {
   page.on('console', (message) => {
     if (message.type() === 'error') opened.errors.push(message.text());
   });
-  await page.goto(`${base}/${address}`);
+  await page.goto(`${site.base}/${address}`);
   return opened;
 }
 
@@ -63,7 +56,7 @@ function recordLine(line, name, ...more) {
   const [, letter, clock, script, passes] =
     line.match(/^demo_record ([ab]) --clock ([0-9]+) --keys '([^']*)' --passes ([0-9]+)$/) ?? [];
   assert.ok(letter, `the recorder line ${line}`);
-  const out = join(work, name);
+  const out = join(site.work, name);
   execFileSync(recorder, [letter, '--clock', clock, '--keys', script, '--passes', passes, ...more], {
     stdio: ['ignore', 'ignore', 'inherit'],
   });
@@ -124,27 +117,13 @@ async function keyboardRun(opened) {
 }
 
 describe('saving and scrubbing a run', () => {
-  before(async () => {
-    assert.ok(siteDir && recorder && chromiumPath, 'SITE_DIR, DEMO_RECORD and CHROMIUM must be set');
-    work = mkdtempSync(join(tmpdir(), 'web-save-test-'));
-    server = await serve(siteDir);
-    base = `http://127.0.0.1:${server.address().port}`;
-    browser = await launchChromium(chromiumPath);
-  });
-
-  after(async () => {
-    await browser?.close();
-    server?.close();
-    if (work) rmSync(work, { recursive: true, force: true });
-  });
-
   test('after a keyboard run, Save GIF is the recorder\'s GIF, Save picture its last pass, Copy link the link', async () => {
     const opened = await open('demo_a.html#clock=1000', { permissions: ['clipboard-read', 'clipboard-write'] });
     const { page } = opened;
     const { line, href } = await keyboardRun(opened);
 
     const gif = await downloaded(page, '#save-gif');
-    const expectedGif = join(work, 'run.gif');
+    const expectedGif = join(site.work, 'run.gif');
     const { passes } = recordLine(line, 'gif', '--gif', expectedGif);
     assert.match(gif.name, /\.gif$/);
     assert.ok(gif.bytes.length > 10000, `a GIF of ${gif.bytes.length} bytes`);
@@ -152,7 +131,7 @@ describe('saving and scrubbing a run', () => {
     assert.equal(await page.locator('#gif-progress').isVisible(), false, 'the progress stays after the GIF is made');
 
     const picture = await downloaded(page, '#save-picture');
-    const { out } = recordLine(line, 'picture', '--out', join(work, 'picture'));
+    const { out } = recordLine(line, 'picture', '--out', join(site.work, 'picture'));
     const expected = passPicture(out, passes - 1);
     const { w, h, centres } = await pageCentres(page, picture.bytes);
     assert.deepEqual([w, h], [1280, 960]);
@@ -185,7 +164,7 @@ describe('saving and scrubbing a run', () => {
     const from = passes - 1092;
     assert.equal(await page.locator('#gif-note').textContent(), `The GIF holds the last minute, from pass ${from}.`);
     const gif = await downloaded(page, '#save-gif');
-    const expectedGif = join(work, 'minute.gif');
+    const expectedGif = join(site.work, 'minute.gif');
     recordLine(line, 'minute', '--from', String(from), '--gif', expectedGif);
     assert.ok(gif.bytes.equals(readFileSync(expectedGif)), 'the last minute\'s GIF is not the recorder\'s --from');
     await close(opened);
@@ -195,7 +174,7 @@ describe('saving and scrubbing a run', () => {
     const first = await open('demo_a.html#clock=1000');
     const { line, href } = await keyboardRun(first);
     await close(first);
-    const { out, passes } = recordLine(line, 'scrub', '--out', join(work, 'scrub'));
+    const { out, passes } = recordLine(line, 'scrub', '--out', join(site.work, 'scrub'));
 
     const opened = await open(href.replace(/^http:\/\/[^/]+\//, ''));
     const { page } = opened;
@@ -268,7 +247,7 @@ describe('saving and scrubbing a run', () => {
 
     // The continued run's link replays the start of the first run and then
     // the visitor's keys.
-    const replay = recordLine(own, 'continued', '--out', join(work, 'continued'));
+    const replay = recordLine(own, 'continued', '--out', join(site.work, 'continued'));
     assert.ok(replay.script.startsWith(line.match(/--keys '([^']*?)( [0-9]+:esc)?'/)[1].split(' ').filter((k) => k === 'space' || Number(k.split(':')[0]) <= 10).join(' ')),
               `${replay.script} does not begin as the first run's keys`);
     for (const pass of [5, 10])

@@ -4,37 +4,30 @@
 // browser_test.sh sets SITE_DIR, DEMO_RECORD and CHROMIUM.
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
-import { mkdtempSync, rmSync, writeFileSync } from 'node:fs';
-import { tmpdir } from 'node:os';
+import { writeFileSync } from 'node:fs';
 import { join } from 'node:path';
-import { after, before, describe, test } from 'node:test';
+import { describe, test } from 'node:test';
 
 import { devices } from 'playwright-core';
 
-import { serve } from '../serve.mjs';
-import { bandShown, canvasColours, demos, differences, launchChromium, stateIs, waitForScreen } from './helpers.mjs';
+import { bandShown, canvasColours, demos, differences, stateIs, useServedSite, waitForScreen } from './helpers.mjs';
 import { readIndexedPng } from './png.mjs';
 
-const siteDir = process.env.SITE_DIR;
 const recorder = process.env.DEMO_RECORD;
-const chromiumPath = process.env.CHROMIUM;
 
-let server;
-let base;
-let browser;
-let work;
+const site = useServedSite('visitor-test');
 
 // A fresh context on a page, counting the runs it starts; errors the page
 // reports fail close().
 async function open(name, address, contextOptions = {}) {
-  const context = await browser.newContext({ viewport: { width: 1024, height: 768 }, ...contextOptions });
+  const context = await site.browser.newContext({ viewport: { width: 1024, height: 768 }, ...contextOptions });
   const page = await context.newPage();
   const opened = { context, page, errors: [] };
   page.on('pageerror', (error) => opened.errors.push(error.message));
   page.on('console', (message) => {
     if (message.type() === 'error') opened.errors.push(message.text());
   });
-  await page.goto(`${base}/${name}.html${address}`);
+  await page.goto(`${site.base}/${name}.html${address}`);
   await page.waitForFunction(() => window.Module && Module.page);
   await page.evaluate(() => {
     window.runsStarted = 0;
@@ -56,20 +49,6 @@ const heapTop = (page) => page.evaluate(() => Module._page_heap_top());
 const focused = (page) => page.evaluate(() => document.activeElement.id || document.activeElement.textContent);
 
 describe('around a run', () => {
-  before(async () => {
-    assert.ok(siteDir && recorder && chromiumPath, 'SITE_DIR, DEMO_RECORD and CHROMIUM must be set');
-    work = mkdtempSync(join(tmpdir(), 'visitor-test-'));
-    server = await serve(siteDir);
-    base = `http://127.0.0.1:${server.address().port}`;
-    browser = await launchChromium(chromiumPath);
-  });
-
-  after(async () => {
-    await browser?.close();
-    server?.close();
-    if (work) rmSync(work, { recursive: true, force: true });
-  });
-
   test('bursts of Run again, clicked or called, start one run', async () => {
     // An ended page, then a held one; each burst is one task's clicks and calls.
     const opened = await open('demo_a', '');
@@ -157,9 +136,9 @@ describe('around a run', () => {
   test('a 150 KB key script plays as the recorder plays it', async () => {
     let script = 'space';
     for (let pass = 1; script.length < 150 * 1024; ++pass) script += ` ${pass % 40}:${[6, 4, 8, 2][pass % 4]}`;
-    const file = join(work, 'long.keys');
+    const file = join(site.work, 'long.keys');
     writeFileSync(file, script);
-    const out = join(work, 'long');
+    const out = join(site.work, 'long');
     execFileSync(recorder, ['a', '--clock', '1000', '--keys-file', file, '--passes', '40', '--out', out], {
       stdio: ['ignore', 'ignore', 'inherit'],
     });
@@ -330,14 +309,14 @@ describe('around a run', () => {
   });
 
   test('where the browser shares, Share offers the run\'s link', async () => {
-    const context = await browser.newContext({ viewport: { width: 1024, height: 768 } });
+    const context = await site.browser.newContext({ viewport: { width: 1024, height: 768 } });
     await context.addInitScript(() => {
       navigator.share = async (data) => {
         window.shared = data;
       };
     });
     const page = await context.newPage();
-    await page.goto(`${base}/demo_b.html#clock=1000&keys=space&passes=2`);
+    await page.goto(`${site.base}/demo_b.html#clock=1000&keys=space&passes=2`);
     await stateIs(page, 'held', 30000);
     await page.getByRole('button', { name: 'Share' }).click();
     await page.waitForFunction(() => window.shared);
