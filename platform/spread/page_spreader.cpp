@@ -46,6 +46,10 @@ void mix_lines_wide(const std::uint32_t* a, const std::uint32_t* b, int share, s
 bool has_avx2() {
     return __builtin_cpu_supports("avx2");
 }
+#else
+constexpr bool has_avx2() {
+    return false;
+}
 #endif
 
 } // namespace
@@ -201,11 +205,7 @@ void page_spreader::lay_out_pairs(const std::vector<int>& share_of_table) {
     pair_mixes_.clear();
     // Columns that mix nothing make the letterbox a whole multiple of the
     // page's width, so its rows are whole pairs of blocks.
-#if defined(SPREAD_WITH_AVX2)
     if (box_.w < page_width || box_.w % 32 != 0 || !has_avx2()) return;
-#else
-    return;
-#endif
     for (const spread_entry& c : columns_)
         if (c.a != c.b) return;
     // Each channel's values, in the order they first come.
