@@ -8,28 +8,27 @@ import { describe, test } from 'node:test';
 
 import { devices } from 'playwright-core';
 
-import { bandShown, cursorPicture, demos, stateIs, useServedSite, waitForScreen } from './helpers.mjs';
+import {
+  bandShown,
+  closePage,
+  cursorPicture,
+  demos,
+  newPage,
+  stateIs,
+  useServedSite,
+  waitForScreen,
+} from './helpers.mjs';
 
 const axePath = createRequire(import.meta.url).resolve('axe-core/axe.min.js');
 
 const site = useServedSite('access-test');
 
 async function open(address, contextOptions = {}) {
-  const context = await site.browser.newContext({ viewport: { width: 1024, height: 768 }, ...contextOptions });
-  const page = await context.newPage();
-  const opened = { context, page, errors: [] };
-  page.on('pageerror', (error) => opened.errors.push(error.message));
-  page.on('console', (message) => {
-    if (message.type() === 'error') opened.errors.push(message.text());
-  });
-  await page.goto(`${site.base}/${address}`);
+  const opened = await newPage(site, contextOptions);
+  await opened.page.goto(`${site.base}/${address}`);
   return opened;
 }
 
-async function close(opened) {
-  await opened.context.close();
-  assert.deepEqual(opened.errors, [], 'the page reported errors');
-}
 
 // Every axe-core rule that applies, WCAG's and best practice's.
 async function violations(page) {
@@ -48,7 +47,7 @@ describe('access', () => {
       const { defaultBrowserType, ...options } = viewport.viewport ? viewport : { viewport };
       const index = await open('', options);
       assert.deepEqual(await violations(index.page), [], 'the index');
-      await close(index);
+      await closePage(index);
 
       const opened = await open('demo_b.html', options);
       const { page } = opened;
@@ -68,7 +67,7 @@ describe('access', () => {
       await page.getByRole('button', { name: 'Pause' }).click();
       await page.locator('#saves').waitFor();
       assert.deepEqual(await violations(page), [], 'the scrubber');
-      await close(opened);
+      await closePage(opened);
     }
   });
 
@@ -83,7 +82,7 @@ describe('access', () => {
     await page.keyboard.press('Space');
     await page.waitForFunction(() => document.body.dataset.screen === 'graphics');
     assert.match(await text.textContent(), /^The demo runs: a sprite over a band of stripes/);
-    await close(opened);
+    await closePage(opened);
   });
 
   test('with less motion asked for, the cursor stays lit', async () => {
@@ -100,7 +99,7 @@ describe('access', () => {
       assert.ok(Date.now() < deadline, 'the cursor did not blink again');
       await page.waitForTimeout(50);
     }
-    await close(opened);
+    await closePage(opened);
   });
 
   for (const device of ['Pixel 7', 'iPhone 13 landscape']) {
@@ -139,7 +138,7 @@ describe('access', () => {
       await cdp.detach();
       await page.waitForFunction(() => window.visualViewport.scale > 1.5, null, { timeout: 5000 });
 
-      await close(opened);
+      await closePage(opened);
     });
   }
 
@@ -191,7 +190,7 @@ describe('access', () => {
     }
     await page.goto(`${site.base}/`);
     assert.equal(await page.getByRole('link', { name: /^demo_b/ }).locator('img').evaluate((img) => img.naturalWidth), 640);
-    await close(opened);
+    await closePage(opened);
   });
 
   test('the index shows both demos\' pictures in large links', async () => {
@@ -205,6 +204,6 @@ describe('access', () => {
       const picture = link.locator('img');
       assert.equal(await picture.evaluate((img) => img.complete && img.naturalWidth), 640, `${name}'s picture`);
     }
-    await close(opened);
+    await closePage(opened);
   });
 });

@@ -10,9 +10,11 @@ import { gzipSync } from 'node:zlib';
 
 import {
   canvasColours,
+  closePage,
   demos,
   differences,
   height,
+  newPage,
   pressKeypadDigit,
   spriteLeft,
   useServedSite,
@@ -43,22 +45,17 @@ function record(letter, clock, passes) {
 // A fresh page on a demo; every request it makes and every error it shows
 // is kept for finish().
 async function openDemo(name, query = '', viewport = { width: 1024, height: 768 }) {
-  const context = await site.browser.newContext({ viewport });
-  const page = await context.newPage();
-  const opened = { context, page, requests: [], errors: [] };
+  const opened = await newPage(site, { viewport });
+  const { page } = opened;
+  opened.requests = [];
   page.on('request', (request) => opened.requests.push(request.url()));
-  page.on('pageerror', (error) => opened.errors.push(error.message));
-  page.on('console', (message) => {
-    if (message.type() === 'error') opened.errors.push(message.text());
-  });
   await page.goto(`${site.base}/${name}.html${query}`);
   await page.waitForFunction(() => document.body.dataset.state === 'running', null, wait);
   return opened;
 }
 
 async function finish(opened) {
-  await opened.context.close();
-  assert.deepEqual(opened.errors, [], 'the page reported errors');
+  await closePage(opened);
   // The cursor's blinking picture is made in the page, as a blob of its own origin.
   for (const url of opened.requests)
     assert.ok(url.startsWith(site.base + '/') || url.startsWith(`blob:${site.base}/`), `a request left the folder: ${url}`);

@@ -48,6 +48,25 @@ export function useServedSite(scratchPrefix) {
   return site;
 }
 
+// A page in a context of its own, not yet opened anywhere, with the errors
+// it reports kept for closePage, which fails the test on any.
+export async function newPage(site, contextOptions = {}, initScript = null) {
+  const context = await site.browser.newContext({ viewport: { width: 1024, height: 768 }, ...contextOptions });
+  if (initScript) await context.addInitScript(initScript);
+  const page = await context.newPage();
+  const opened = { context, page, errors: [] };
+  page.on('pageerror', (error) => opened.errors.push(error.message));
+  page.on('console', (message) => {
+    if (message.type() === 'error') opened.errors.push(message.text());
+  });
+  return opened;
+}
+
+export async function closePage(opened) {
+  await opened.context.close();
+  assert.deepEqual(opened.errors, [], 'the page reported errors');
+}
+
 // The 16 colours as 0xRRGGBB.
 export const palette = [
   0x000000, 0x0000aa, 0x00aa00, 0x00aaaa, 0xaa0000, 0xaa00aa, 0xaa5500, 0xaaaaaa,

@@ -14,9 +14,11 @@ import { devices } from 'playwright-core';
 import {
   bandShown,
   canvasColours,
+  closePage,
   cursorPicture,
   demos,
   differences,
+  newPage,
   pressKeypadDigit,
   spriteLeft,
   stateIs,
@@ -30,24 +32,6 @@ const recorder = process.env.DEMO_RECORD;
 const screenshotDir = process.env.SCREENSHOT_DIR;
 
 const site = useServedSite('page-test');
-
-// A fresh context on a page; errors the page reports fail close().
-async function open(contextOptions = {}, initScript = null) {
-  const context = await site.browser.newContext({ viewport: { width: 1024, height: 768 }, ...contextOptions });
-  if (initScript) await context.addInitScript(initScript);
-  const page = await context.newPage();
-  const opened = { context, page, errors: [] };
-  page.on('pageerror', (error) => opened.errors.push(error.message));
-  page.on('console', (message) => {
-    if (message.type() === 'error') opened.errors.push(message.text());
-  });
-  return opened;
-}
-
-async function close(opened) {
-  await opened.context.close();
-  assert.deepEqual(opened.errors, [], 'the page reported errors');
-}
 
 async function goto(opened, name, query = '') {
   await opened.page.goto(`${site.base}/${name}.html${query}`);
@@ -72,7 +56,7 @@ describe('the page', () => {
   test('a Space typed as the page loads leaves the title page, every time', async () => {
     for (const demo of demos) {
       for (const wasmDelayMs of [0, 0, 400, 400]) {
-        const opened = await open();
+        const opened = await newPage(site);
         // A slow WebAssembly download: the Space is typed well before the
         // program exists.
         if (wasmDelayMs > 0)
@@ -87,7 +71,7 @@ describe('the page', () => {
           assert.equal(state, 'loading', 'the Space came after the program had loaded');
         }
         await waitForScreen(opened.page, (c) => bandShown(c, demo.stripes), `${demo.name}: the band`, 5000);
-        await close(opened);
+        await closePage(opened);
       }
     }
   });
@@ -103,7 +87,7 @@ describe('the page', () => {
   ];
   test('bad address values are said in one line, and the demo runs', async () => {
     for (const [query, line] of badValues) {
-      const opened = await open();
+      const opened = await newPage(site);
       await goto(opened, 'demo_a', query);
       const notice = opened.page.locator('#notice');
       assert.equal(await notice.textContent(), line, query);
@@ -111,12 +95,12 @@ describe('the page', () => {
       assert.equal(await opened.page.locator('#notice b').count(), 0, `${query}: the value became markup`);
       await opened.page.keyboard.press('Space');
       await waitForScreen(opened.page, (c) => bandShown(c, demos[0].stripes), `${query}: the band`);
-      await close(opened);
+      await closePage(opened);
     }
-    const opened = await open();
+    const opened = await newPage(site);
     await goto(opened, 'demo_a', '?clock=1000&passes=5&keys=space');
     assert.equal(await opened.page.locator('#notice').isVisible(), false, 'good values are said');
-    await close(opened);
+    await closePage(opened);
   });
 
   test('a held page says so, links its run and runs again', async () => {
@@ -125,7 +109,7 @@ describe('the page', () => {
       [1, 'stopped after 1 pass — Run again'],
       [6, 'stopped after 6 passes — Run again'],
     ]) {
-      const opened = await open();
+      const opened = await newPage(site);
       const { page } = opened;
       // keys= types the Space: no key is pressed here.
       await page.goto(`${site.base}/demo_b.html?clock=2000&keys=space&passes=${passes}`);
@@ -142,7 +126,7 @@ describe('the page', () => {
       await page.getByRole('button', { name: 'Run again' }).click();
       await stateIs(page, 'held', 30000);
       assert.equal(await page.locator('#status').textContent(), said);
-      await close(opened);
+      await closePage(opened);
     }
   });
 
@@ -158,7 +142,7 @@ describe('the page', () => {
   ];
   for (const { demo, ahead, keys } of plays) {
     test(`${demo.name}: a run's link replays it in the page and in the recorder`, async () => {
-      const opened = await open();
+      const opened = await newPage(site);
       const { page } = opened;
       await goto(opened, demo.name);
       // Keeps a copy of each graphics picture shown; the last is the run's end.
@@ -192,7 +176,7 @@ describe('the page', () => {
       const last = await canvasColours(page, 'window.keptPicture');
       const href = await page.getByRole('link', { name: 'Link to this run' }).getAttribute('href');
       const recorderLine = await page.locator('#recorder').textContent();
-      await close(opened);
+      await closePage(opened);
 
       const [, clock, script, passesText] =
         recorderLine.match(new RegExp(`^demo_record ${demo.letter} --clock ([0-9]+) --keys '([^']*)' --passes ([0-9]+)$`)) ?? [];
@@ -203,7 +187,7 @@ describe('the page', () => {
       assert.equal(link.search, '');
       assert.match(link.hash, /^#run=[A-Za-z0-9_-]+$/);
 
-      const replay = await open();
+      const replay = await newPage(site);
       const asked = [];
       replay.page.on('request', (request) => asked.push(request.url()));
       await replay.page.goto(href);
@@ -214,7 +198,7 @@ describe('the page', () => {
       assert.equal(await replay.page.getByRole('link', { name: 'Link to this run' }).getAttribute('href'), href,
                    'the replay links another run');
       for (const url of asked) assert.ok(!url.includes('#') && url.length <= 200, `the page asked for ${url}`);
-      await close(replay);
+      await closePage(replay);
 
       const recorded = differences(recordPass(demo.letter, clock, script, passes), last);
       assert.equal(recorded.length, 0, `the recorder differs in ${recorded.length} pixels, the first at ${recorded[0]}`);
@@ -231,7 +215,7 @@ describe('the page', () => {
   for (const { device, demo } of phones) {
     test(`${device}: ${demo.name} played by touch from the title page to Run again`, async () => {
       const { defaultBrowserType, ...emulation } = devices[device];
-      const opened = await open(emulation);
+      const opened = await newPage(site, emulation);
       const { page } = opened;
       await goto(opened, demo.name);
       const shot = device.replace(/ /g, '_') + '-' + demo.name;
@@ -298,7 +282,7 @@ describe('the page', () => {
       await page.getByRole('button', { name: 'Start' }).tap();
       await waitForScreen(page, (c) => bandShown(c, demo.stripes), 'the band after Run again');
       assert.equal(await page.evaluate(() => window.visualViewport.scale), 1, 'the page zoomed');
-      await close(opened);
+      await closePage(opened);
     });
   }
 
@@ -314,7 +298,7 @@ describe('the page', () => {
         return add.call(this, type, ...rest);
       };
     };
-    const opened = await open({}, watch);
+    const opened = await newPage(site, {}, watch);
     const { page } = opened;
     await goto(opened, 'demo_b');
     await page.waitForTimeout(300);
@@ -328,11 +312,11 @@ describe('the page', () => {
     await page.reload();
     await stateIs(page, 'running');
     assert.equal(await page.evaluate(() => window.gamepadListeners), 1, 'the gamepad seen before is not listened for');
-    await close(opened);
+    await closePage(opened);
   });
 
   test('a gamepad starts, steers with d-pad and stick, and ends the demo', async () => {
-    const opened = await open({}, () => {
+    const opened = await newPage(site, {}, () => {
       // A gamepad was seen here before, so the page listens from the start.
       localStorage.setItem('demo-page-gamepad-seen', '1');
       const buttons = Array.from({ length: 17 }, () => ({ pressed: false, touched: false, value: 0 }));
@@ -357,11 +341,11 @@ describe('the page', () => {
     await setPad(() => (window.testPad.axes[0] = 0));
     await setPad(() => (window.testPad.buttons[1].pressed = true)); // B
     await stateIs(page, 'ended');
-    await close(opened);
+    await closePage(opened);
   });
 
   test('the title page sleeps through the blinks, a blink draws nothing, memory stays put', async () => {
-    const opened = await open({}, () => {
+    const opened = await newPage(site, {}, () => {
       const RealImageData = window.ImageData;
       window.counted = { imageData: 0, timeouts: 0, puts: 0 };
       window.ImageData = class extends RealImageData {
@@ -446,7 +430,7 @@ describe('the page', () => {
       await play();
       assert.deepEqual(await memory(), [heapTop, memoryBytes], 'the heap or the memory grew');
     }
-    await close(opened);
+    await closePage(opened);
   });
 
   // The screen canvas holds the picture spread by the window's rule, pixel
@@ -455,7 +439,7 @@ describe('the page', () => {
   // numbers.
   test('the screen and the cursor over it are spread as the window spreads them', async () => {
     for (const viewport of [{ width: 1024, height: 768 }, { width: 1280, height: 960 }, { width: 777, height: 555 }]) {
-      const opened = await open({ viewport });
+      const opened = await newPage(site, { viewport });
       const { page } = opened;
       await goto(opened, 'demo_a');
       const found = await page.evaluate((blink) => {
@@ -534,12 +518,12 @@ describe('the page', () => {
       assert.equal(found.screenDiffering, 0, `screen pixels off the rule, ${what}`);
       assert.equal(found.cursorDiffering, 0, `cursor pixels off the rule, ${what}`);
       assert.deepEqual(found.size, found.picture, `the cursor is laid over at another size: ${what}`);
-      await close(opened);
+      await closePage(opened);
     }
   });
 
   test('hints and access: a heading, a key legend, link contrast, phones named on the index', async () => {
-    const opened = await open();
+    const opened = await newPage(site);
     const { page } = opened;
     await goto(opened, 'demo_a');
     assert.equal(await page.getByRole('heading', { level: 1 }).count(), 1);
@@ -560,6 +544,6 @@ describe('the page', () => {
     }
     await page.goto(`${site.base}/`);
     assert.match(await page.locator('body').textContent(), /phones? .*touch|touch.*phones?/i);
-    await close(opened);
+    await closePage(opened);
   });
 });

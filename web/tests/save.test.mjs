@@ -15,9 +15,11 @@ import { devices } from 'playwright-core';
 import {
   bandShown,
   canvasColours,
+  closePage,
   demos,
   differences,
   height,
+  newPage,
   palette,
   pressKeypadDigit,
   spriteLeft,
@@ -34,22 +36,11 @@ const screenshotDir = process.env.SCREENSHOT_DIR;
 const site = useServedSite('web-save-test');
 
 async function open(address, contextOptions = {}, initScript = null) {
-  const context = await site.browser.newContext({ viewport: { width: 1024, height: 768 }, acceptDownloads: true, ...contextOptions });
-  if (initScript) await context.addInitScript(initScript);
-  const page = await context.newPage();
-  const opened = { context, page, errors: [] };
-  page.on('pageerror', (error) => opened.errors.push(error.message));
-  page.on('console', (message) => {
-    if (message.type() === 'error') opened.errors.push(message.text());
-  });
-  await page.goto(`${site.base}/${address}`);
+  const opened = await newPage(site, { acceptDownloads: true, ...contextOptions }, initScript);
+  await opened.page.goto(`${site.base}/${address}`);
   return opened;
 }
 
-async function close(opened) {
-  await opened.context.close();
-  assert.deepEqual(opened.errors, [], 'the page reported errors');
-}
 
 // The recorder's files for a line the page wrote, with more options.
 function recordLine(line, name, ...more) {
@@ -141,7 +132,7 @@ describe('saving and scrubbing a run', () => {
     await page.getByRole('button', { name: 'Copy link' }).click();
     await page.waitForFunction(() => document.getElementById('status').textContent.includes('copied'));
     assert.equal(await page.evaluate(() => navigator.clipboard.readText()), href);
-    await close(opened);
+    await closePage(opened);
   });
 
   test('a run longer than a minute gives its GIF\'s last minute, as the recorder\'s --from', async () => {
@@ -150,7 +141,7 @@ describe('saving and scrubbing a run', () => {
     const short = await open('demo_b.html#clock=4000&passes=2&keys=space');
     await stateIs(short.page, 'held', 30000);
     const href = await short.page.getByRole('link', { name: 'Link to this run' }).getAttribute('href');
-    await close(short);
+    await closePage(short);
     const opened = await open(`demo_b.html${new URL(href).hash}&from=1200`);
     const { page } = opened;
     await stateIs(page, 'running');
@@ -167,13 +158,13 @@ describe('saving and scrubbing a run', () => {
     const expectedGif = join(site.work, 'minute.gif');
     recordLine(line, 'minute', '--from', String(from), '--gif', expectedGif);
     assert.ok(gif.bytes.equals(readFileSync(expectedGif)), 'the last minute\'s GIF is not the recorder\'s --from');
-    await close(opened);
+    await closePage(opened);
   });
 
   test('on a run\'s link: Pause, the slider, Step, the keys, speed and Play from here', async () => {
     const first = await open('demo_a.html#clock=1000');
     const { line, href } = await keyboardRun(first);
-    await close(first);
+    await closePage(first);
     const { out, passes } = recordLine(line, 'scrub', '--out', join(site.work, 'scrub'));
 
     const opened = await open(href.replace(/^http:\/\/[^/]+\//, ''));
@@ -243,7 +234,7 @@ describe('saving and scrubbing a run', () => {
     await page.keyboard.press('Escape');
     await stateIs(page, 'ended');
     const own = await page.locator('#recorder').textContent();
-    await close(opened);
+    await closePage(opened);
 
     // The continued run's link replays the start of the first run and then
     // the visitor's keys.
@@ -281,7 +272,7 @@ describe('saving and scrubbing a run', () => {
     assert.equal(shared.url, href);
     assert.deepEqual(shared.files.map(([, type]) => type), ['image/gif']);
     assert.ok(shared.files[0][2] > 10000, 'an empty GIF');
-    await close(opened);
+    await closePage(opened);
   });
 
   // Touch only: the saves and the scrubber on emulated phones, portrait and landscape.
@@ -326,7 +317,7 @@ describe('saving and scrubbing a run', () => {
       await checkControls(['#play-pause', '#step', '#speed', '#seek', '#play-here', '#save-gif', '#save-picture']);
       assert.equal(await page.evaluate(() => window.visualViewport.scale), 1, 'the page zoomed');
       await keep('scrubber');
-      await close(opened);
+      await closePage(opened);
     });
   }
 });

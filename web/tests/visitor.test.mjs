@@ -10,7 +10,17 @@ import { describe, test } from 'node:test';
 
 import { devices } from 'playwright-core';
 
-import { bandShown, canvasColours, demos, differences, stateIs, useServedSite, waitForScreen } from './helpers.mjs';
+import {
+  bandShown,
+  canvasColours,
+  closePage,
+  demos,
+  differences,
+  newPage,
+  stateIs,
+  useServedSite,
+  waitForScreen,
+} from './helpers.mjs';
 import { readIndexedPng } from './png.mjs';
 
 const recorder = process.env.DEMO_RECORD;
@@ -18,15 +28,10 @@ const recorder = process.env.DEMO_RECORD;
 const site = useServedSite('visitor-test');
 
 // A fresh context on a page, counting the runs it starts; errors the page
-// reports fail close().
+// reports fail closePage().
 async function open(name, address, contextOptions = {}) {
-  const context = await site.browser.newContext({ viewport: { width: 1024, height: 768 }, ...contextOptions });
-  const page = await context.newPage();
-  const opened = { context, page, errors: [] };
-  page.on('pageerror', (error) => opened.errors.push(error.message));
-  page.on('console', (message) => {
-    if (message.type() === 'error') opened.errors.push(message.text());
-  });
+  const opened = await newPage(site, contextOptions);
+  const { page } = opened;
   await page.goto(`${site.base}/${name}.html${address}`);
   await page.waitForFunction(() => window.Module && Module.page);
   await page.evaluate(() => {
@@ -40,10 +45,6 @@ async function open(name, address, contextOptions = {}) {
   return opened;
 }
 
-async function close(opened) {
-  await opened.context.close();
-  assert.deepEqual(opened.errors, [], 'the page reported errors');
-}
 
 const heapTop = (page) => page.evaluate(() => Module._page_heap_top());
 const focused = (page) => page.evaluate(() => document.activeElement.id || document.activeElement.textContent);
@@ -76,7 +77,7 @@ describe('around a run', () => {
       await page.keyboard.press('Escape');
       await stateIs(page, 'ended');
     }
-    await close(opened);
+    await closePage(opened);
 
     const held = await open('demo_b', '#clock=1000&keys=space&passes=3');
     await stateIs(held.page, 'held', 30000);
@@ -89,7 +90,7 @@ describe('around a run', () => {
       await held.page.waitForTimeout(300);
       assert.equal(await held.page.evaluate(() => window.runsStarted), 1, `held, round ${round}: runs started`);
     }
-    await close(held);
+    await closePage(held);
   });
 
   test('on held and ended pages Tab, Enter and Space work the page, with a visible focus', async () => {
@@ -109,7 +110,7 @@ describe('around a run', () => {
     await page.keyboard.press('Space');
     await stateIs(page, 'held', 30000);
     assert.equal(await page.evaluate(() => window.runsStarted), 2, 'Space did not run again');
-    await close(opened);
+    await closePage(opened);
 
     const ended = await open('demo_a', '');
     await stateIs(ended.page, 'running');
@@ -130,7 +131,7 @@ describe('around a run', () => {
     // The title page is back and waits for its Space: Enter did not reach it as a key.
     await ended.page.waitForTimeout(300);
     assert.equal(await ended.page.evaluate(() => document.body.dataset.screen), 'text');
-    await close(ended);
+    await closePage(ended);
   });
 
   test('a 150 KB key script plays as the recorder plays it', async () => {
@@ -148,7 +149,7 @@ describe('around a run', () => {
     assert.equal(await opened.page.locator('#notice').isVisible(), false, 'the script was refused');
     const found = differences(await canvasColours(opened.page), expected);
     assert.equal(found.length, 0, `${found.length} pixels differ from the recorder's`);
-    await close(opened);
+    await closePage(opened);
   });
 
   const badValues = [
@@ -169,7 +170,7 @@ describe('around a run', () => {
       assert.ok(notice.length < 400, `${notice.length} characters said`);
       assert.match(notice, said);
       assert.ok(await opened.page.locator('#notice').isVisible());
-      await close(opened);
+      await closePage(opened);
     }
   });
 
@@ -235,7 +236,7 @@ describe('around a run', () => {
     assert.equal(keys.keys, 8, said);
     assert.ok(touch.gap <= Math.max(75, keys.gap + 10), `a tap stalled the frame loop: ${said}`);
     assert.ok(touch.latency <= keys.latency + 30, `taps reach the program later than keys: ${said}`);
-    await close(opened);
+    await closePage(opened);
   });
 
   // The browser's own hiding cannot be had headless; the page is told it is
@@ -276,7 +277,7 @@ describe('around a run', () => {
     await page.waitForTimeout(500);
     const shown = await counts();
     assert.ok(shown.shows >= 5, `${shown.shows} frames in 0.5 s once shown again`);
-    await close(opened);
+    await closePage(opened);
   });
 
   test('the end is said, with Copy link beside Run again and the recorder line folded away', async () => {
@@ -305,7 +306,7 @@ describe('around a run', () => {
     const copied = await page.evaluate(() => navigator.clipboard.readText());
     assert.equal(copied, await page.getByRole('link', { name: 'Link to this run' }).getAttribute('href'));
     assert.match(copied, /^http:\/\/127\.0\.0\.1:[0-9]+\/demo_a\.html#run=[A-Za-z0-9_-]+$/);
-    await close(opened);
+    await closePage(opened);
   });
 
   test('where the browser shares, Share offers the run\'s link', async () => {
