@@ -35,26 +35,8 @@ for program in "$demo_a" "$demo_b" "$floor_program" "$startup_probe" "$startup_f
     [ -x "$program" ] || { echo "idle.sh: $program is missing; build it with: cmake --build BUILD_DIR --target bench_programs"; exit 1; }
 done
 
-work=$(mktemp -d)
-pids=()
-cleanup() {
-    for pid in "${pids[@]}"; do
-        kill "$pid" 2>/dev/null
-        wait "$pid" 2>/dev/null
-    done
-    rm -rf "$work"
-}
-trap cleanup EXIT
-
-Xvfb -displayfd 3 -screen 0 ${display_size}x24 -nolisten tcp -noreset 3>"$work/display" 2>"$work/xvfb.err" &
-xvfb_pid=$!
-pids+=("$xvfb_pid")
-for _ in $(seq 100); do
-    grep -q '^[0-9][0-9]*$' "$work/display" && break
-    sleep 0.1
-done
-grep -q '^[0-9][0-9]*$' "$work/display" || { cat "$work/xvfb.err"; echo "idle.sh: Xvfb gave no display"; exit 1; }
-export DISPLAY=":$(head -n 1 "$work/display")"
+. "$(dirname "$0")/private_x.sh"
+start_xvfb "$display_size" idle.sh
 unset SDL_VIDEODRIVER WAYLAND_DISPLAY SDL_RENDER_DRIVER
 
 # Time a process has run on a processor, in nanoseconds, summed over its

@@ -15,24 +15,8 @@ for tool in Xvfb xdotool weston; do
     command -v "$tool" >/dev/null 2>&1 || { echo "wayland_idle.sh: $tool is missing"; exit 1; }
 done
 
-work=$(mktemp -d)
-pids=()
-cleanup() {
-    for pid in "${pids[@]}"; do
-        kill "$pid" 2>/dev/null
-        wait "$pid" 2>/dev/null
-    done
-    rm -rf "$work"
-}
-trap cleanup EXIT
-
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3>"$work/display" 2>"$work/xvfb.err" &
-pids+=($!)
-for _ in $(seq 100); do
-    grep -q '^[0-9][0-9]*$' "$work/display" && break
-    sleep 0.1
-done
-export DISPLAY=":$(head -n 1 "$work/display")"
+. "$(dirname "$0")/private_x.sh"
+start_xvfb 1024x768 wayland_idle.sh
 export XDG_RUNTIME_DIR=$work/runtime
 mkdir -m 700 "$XDG_RUNTIME_DIR"
 weston --backend=x11-backend.so --use-pixman --no-config --idle-time=0 --socket=wayland-bench \
