@@ -352,16 +352,23 @@ void sdl2_backend::find_x_connection() {
 #endif
 }
 
+#if defined(SDL_VIDEO_DRIVER_X11) && defined(WITH_XLIB)
+namespace {
+// Events can wait where the socket does not show them: in SDL's queue, and
+// in Xlib's, which a present's round trip fills with the events that came
+// ahead of its reply.
+bool events_queued(Display* x) {
+    return SDL_PeepEvents(nullptr, 1, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) != 0 ||
+           XEventsQueued(x, QueuedAlready) > 0;
+}
+} // namespace
+#endif
+
 bool sdl2_backend::sleep_on_x_connection(clock::time_point now, clock::time_point until) {
 #if defined(SDL_VIDEO_DRIVER_X11) && defined(WITH_XLIB)
     check_display();
     auto* x = static_cast<Display*>(x_display_);
-    // Events can wait where the socket does not show them: in SDL's queue,
-    // and in Xlib's, which a present's round trip fills with the events
-    // that came ahead of its reply.
-    if (SDL_PeepEvents(nullptr, 1, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) != 0 ||
-        XEventsQueued(x, QueuedAlready) > 0)
-        return true;
+    if (events_queued(x)) return true;
     XFlush(x);
     pollfd connection{ConnectionNumber(x), POLLIN, 0};
     const long long ns = std::chrono::duration_cast<std::chrono::nanoseconds>(until - now).count();
@@ -379,9 +386,7 @@ bool sdl2_backend::nothing_waiting_on_x() {
 #if defined(SDL_VIDEO_DRIVER_X11) && defined(WITH_XLIB)
     check_display();
     auto* x = static_cast<Display*>(x_display_);
-    if (SDL_PeepEvents(nullptr, 1, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) != 0 ||
-        XEventsQueued(x, QueuedAlready) > 0)
-        return false;
+    if (events_queued(x)) return false;
     pollfd connection{ConnectionNumber(x), POLLIN, 0};
     return poll(&connection, 1, 0) == 0;
 #else
