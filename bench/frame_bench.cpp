@@ -344,24 +344,30 @@ template <class Started, class Pass> change_figures measure_changes(Pass pass) {
     return f;
 }
 
-// The GIF's floor: giflib's LZW coding alone of the 1280 x 960 frames of a
-// recorded run (each pass's changed rectangle, rows already scaled and
-// marked transparent where unchanged), on one thread into no file. Nothing
-// a GIF of those frames writes can cost less on one core.
-void BM_gif_lzw_floor(benchmark::State& state) {
-    constexpr int w = 1280, h = 960, frames = 300;
+// The run the recorder benchmark records (clock 1000, its keys), as
+// demo_record runs it headless; look(pass, display) after each pass.
+template <class Look> void run_recorded(int passes, Look look) {
     scripted_backend platform(1000);
     platform.keys_during_passes = {{5, "6"}, {6, "6"}, {7, "8"}, {9, "4"}, {12, "9"}};
     display d(platform);
     push_key(d, " ");
     demo_a program(d);
     start_demo(program);
-    std::vector<page> shown(frames + 1);
-    for (int pass = 0; pass < frames; ++pass) {
+    for (int pass = 0; pass < passes; ++pass) {
         platform.pass = pass;
         run_pass(program);
-        shown[pass + 1] = d.pages[d.visible_page];
+        look(pass, d);
     }
+}
+
+// The GIF's floor: giflib's LZW coding alone of the 1280 x 960 frames of a
+// recorded run (each pass's changed rectangle, rows already scaled and
+// marked transparent where unchanged), on one thread into no file. Nothing
+// a GIF of those frames writes can cost less on one core.
+void BM_gif_lzw_floor(benchmark::State& state) {
+    constexpr int w = 1280, h = 960, frames = 300;
+    std::vector<page> shown(frames + 1);
+    run_recorded(frames, [&](int pass, const display& d) { shown[pass + 1] = d.pages[d.visible_page]; });
     struct prepared {
         int left, top, width, height;
         std::vector<GifPixelType> pixels;
@@ -402,22 +408,11 @@ void BM_gif_lzw_floor(benchmark::State& state) {
         benchmark::Counter(double(frames) * state.iterations(), benchmark::Counter::kIsRate);
 }
 
-// The pictures of the run the recorder benchmark records (clock 1000, its
-// keys): each pass's page as demo_record writes it to pass-NNNNN.png, the
-// page the pass drew.
+// The pictures of run_recorded's run: each pass's page as demo_record
+// writes it to pass-NNNNN.png, the page the pass drew.
 std::vector<page> recorded_pages(int passes) {
-    scripted_backend platform(1000);
-    platform.keys_during_passes = {{5, "6"}, {6, "6"}, {7, "8"}, {9, "4"}, {12, "9"}};
-    display d(platform);
-    push_key(d, " ");
-    demo_a program(d);
-    start_demo(program);
     std::vector<page> drawn(passes);
-    for (int pass = 0; pass < passes; ++pass) {
-        platform.pass = pass;
-        run_pass(program);
-        drawn[pass] = d.pages[d.active_page];
-    }
+    run_recorded(passes, [&](int pass, const display& d) { drawn[pass] = d.pages[d.active_page]; });
     return drawn;
 }
 
