@@ -8,8 +8,9 @@
 // clear for 14 (GIF times are hundredths; the cursor's are 133 ms). Shown and
 // hidden from a timer, the same cell cost a third more. Also an empty page
 // that listens for gamepads, and the least an animating page can do: a
-// prepared picture of the canvas's size put once a tick, no draw.
-// bench/web_idle.sh runs it.
+// prepared picture of the canvas's size put once a tick, no draw, on the
+// canvas itself and, as the demo pages put theirs, through the canvas's
+// OffscreenCanvas. bench/web_idle.sh runs it.
 //   CURSOR_BLINK_MS=N node bench/web_idle.mjs SITE_DIR CHROMIUM [SECONDS] [ROUNDS]
 import { mkdtempSync, readdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { createRequire } from 'node:module';
@@ -52,8 +53,10 @@ const gamepadPage = `<!doctype html><meta charset="utf-8"><title>gamepad</title>
 <body style="margin:0;background:#000"><script>addEventListener('gamepadconnected', () => {});</script></body>`;
 
 // The least an animating page can do here: put a prepared picture of the
-// canvas's size into it once a tick, as the page puts its screen, with no draw.
-function putPage() {
+// canvas's size into it once a tick, with no draw; offscreen, through the
+// canvas's OffscreenCanvas on the page's own thread, as the page puts its
+// screen.
+function putPage(offscreen = false) {
   return `<!doctype html><meta charset="utf-8"><title>put</title>
 <style>html,body{margin:0;height:100%;background:#000;overflow:hidden}body{display:flex;align-items:center;justify-content:center}</style>
 <canvas id="screen"></canvas>
@@ -62,7 +65,7 @@ function putPage() {
 const screen = document.getElementById('screen');
 screen.width = innerWidth; screen.height = Math.round(innerWidth * 3 / 4);
 screen.style.width = screen.width + 'px'; screen.style.height = screen.height + 'px';
-const context = screen.getContext('2d', { alpha: false });
+const context = ${offscreen ? 'screen.transferControlToOffscreen()' : 'screen'}.getContext('2d', { alpha: false });
 const pixels = new Uint32Array(screen.width * screen.height);
 for (let i = 0; i < pixels.length; ++i) pixels[i] = 0xff000000 | (((i / screen.width) | 0) % 7 === 0 ? 0x55ffff : 0x0000aa);
 const image = new ImageData(new Uint8ClampedArray(pixels.buffer), screen.width, screen.height);
@@ -181,6 +184,7 @@ writeFileSync(join(scratch, 'floor.html'), floorPage());
 writeFileSync(join(scratch, 'blink.html'), blinkPage);
 writeFileSync(join(scratch, 'gamepad.html'), gamepadPage);
 writeFileSync(join(scratch, 'put.html'), putPage());
+writeFileSync(join(scratch, 'offscreen.html'), putPage(true));
 const site = await serve(siteDir);
 const refs = await serve(scratch);
 const demoUrl = (name) => `http://127.0.0.1:${site.address().port}/${name}.html`;
@@ -194,12 +198,13 @@ try {
     const [blink] = await measure(refUrl('blink'), [{}]);
     const [gamepad] = await measure(refUrl('gamepad'), [{}]);
     const [put] = await measure(refUrl('put'), [{}]);
+    const [offscreen] = await measure(refUrl('offscreen'), [{}]);
     for (const name of ['demo_a', 'demo_b']) {
       const [title, animating] = await measure(demoUrl(name), [
         { before: (page) => page.waitForFunction(() => document.body.dataset.state === 'running') },
         { before: (page) => page.keyboard.press('Space') },
       ]);
-      rows.push({ name, empty, floor, blink, gamepad, put, title, animating });
+      rows.push({ name, empty, floor, blink, gamepad, put, offscreen, title, animating });
     }
   }
 } finally {
@@ -212,18 +217,20 @@ const pct = (x) => `${x.toFixed(2)}%`.padStart(7);
 const times = (x) => `${x.toFixed(2)}x`.padStart(6);
 console.log(`headless Chromium, ${viewport.width}x${viewport.height}, ${seconds} s a phase, every Chromium process counted, ` +
             `cursor phase ${cursorBlinkMs} ms (the blink reference's 130 and 140 ms)`);
-console.log('          ------------------------ title page ------------------------   ------------- animating --------------');
-console.log('demo       empty  gamepad   blink   title  /empty  /blink     floor     put  animating  /floor    /put');
+console.log('          ------------------------ title page ------------------------   ------------------------ animating ------------------------');
+console.log('demo       empty  gamepad   blink   title  /empty  /blink     floor     put  offscreen  animating  /floor    /put  /offscreen');
 for (const r of rows) {
   const emptyFloor = Math.max(r.empty.percent, 0.3); // an empty page counts as at least 0.3% of a core
   console.log(
     `${r.name.padEnd(8)} ${pct(r.empty.percent)}  ${pct(r.gamepad.percent)} ${pct(r.blink.percent)} ${pct(r.title.percent)}  ` +
       `${times(r.title.percent / emptyFloor)}  ${times(r.title.percent / r.blink.percent)}   ` +
-      `${pct(r.floor.percent)} ${pct(r.put.percent)}    ${pct(r.animating.percent)}  ` +
-      `${times(r.animating.percent / r.floor.percent)}  ${times(r.animating.percent / r.put.percent)}`,
+      `${pct(r.floor.percent)} ${pct(r.put.percent)}    ${pct(r.offscreen.percent)}    ${pct(r.animating.percent)}  ` +
+      `${times(r.animating.percent / r.floor.percent)}  ${times(r.animating.percent / r.put.percent)}      ` +
+      `${times(r.animating.percent / r.offscreen.percent)}`,
   );
 }
 console.log(`(percent of one core; processes counted a page: ${rows[0].title.processes})`);
 console.log('gamepad: an empty page listening for gamepads; floor: palette, put and a smoothed draw a tick;');
-console.log('put: a prepared picture of the canvas\'s size put once a tick, no draw');
+console.log('put: a prepared picture of the canvas\'s size put once a tick, no draw; offscreen: the same put');
+console.log('through the canvas\'s OffscreenCanvas, as the demo pages put theirs');
 console.log('targets: title page within 1.1x the blink; animating within 1.1x put');

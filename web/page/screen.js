@@ -16,7 +16,14 @@ demoPage.screen = (function (page) {
 
   const body = document.body;
   const screen = document.getElementById('screen');
-  const screenContext = screen.getContext('2d', { alpha: false });
+  // Where the browser has it, the canvas is drawn through its OffscreenCanvas,
+  // even on this thread: its frames go straight to the compositor, without
+  // the page being painted again for each, which took a quarter of the
+  // animating page's processor time. Its size is then the OffscreenCanvas's.
+  const target = typeof OffscreenCanvasRenderingContext2D === 'function' && screen.transferControlToOffscreen
+    ? screen.transferControlToOffscreen()
+    : screen;
+  const screenContext = target.getContext('2d', { alpha: false });
   const side = document.getElementById('side');
   const notice = document.getElementById('notice');
 
@@ -35,7 +42,7 @@ demoPage.screen = (function (page) {
       imageAt = at;
     }
     // A canvas resized since the program drew is drawn again by redraw.
-    if (w === screen.width && h === screen.height) screenContext.putImageData(image, 0, 0, x, y, rw, rh);
+    if (w === target.width && h === target.height) screenContext.putImageData(image, 0, 0, x, y, rw, rh);
     pictureStale = true;
   }
 
@@ -132,8 +139,8 @@ demoPage.screen = (function (page) {
     screen.style.height = h + 'px';
     if (touch && portrait) side.style.maxHeight = Math.max(0, window.innerHeight - said - h) + 'px';
     const ratio = window.devicePixelRatio || 1;
-    screen.width = Math.max(1, Math.round(w * ratio));
-    screen.height = Math.max(1, Math.round(h * ratio));
+    target.width = Math.max(1, Math.round(w * ratio));
+    target.height = Math.max(1, Math.round(h * ratio));
     // A canvas given a new size is blank until the program draws it again.
     if (runtimeReady) (redrawWith || Module._page_redraw)();
     placeCursor();
@@ -154,7 +161,9 @@ demoPage.screen = (function (page) {
 
   return {
     show,
-    size: () => [screen.width, screen.height],
+    size: () => [target.width, target.height],
+    // The canvas's pixels as shown (for tests and checks).
+    shownPixels: () => screenContext.getImageData(0, 0, target.width, target.height),
     putPicture,
     shownPicture,
     setCursorCell,

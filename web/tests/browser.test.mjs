@@ -304,8 +304,7 @@ describe('the web pages', () => {
       );
       const box = await opened.page.evaluate(() => {
         const r = document.getElementById('screen').getBoundingClientRect();
-        const canvas = document.getElementById('screen');
-        return { left: r.left, top: r.top, width: r.width, height: r.height, pixels: canvas.width };
+        return { left: r.left, top: r.top, width: r.width, height: r.height, pixels: demoPage.screen.size()[0] };
       });
       const shown = `${JSON.stringify(box)} in ${size.width}x${size.height}`;
       assert.ok(Math.abs(box.width * 3 - box.height * 4) <= 4, `${shown}: not 4:3`);

@@ -359,13 +359,15 @@ describe('the page', () => {
         ++window.counted.timeouts;
         return realSetTimeout(...args);
       };
-      for (const name of ['putImageData', 'drawImage']) {
-        const real = CanvasRenderingContext2D.prototype[name];
-        CanvasRenderingContext2D.prototype[name] = function (...args) {
-          ++window.counted.puts;
-          return real.apply(this, args);
-        };
-      }
+      // The screen draws through its OffscreenCanvas where there is one.
+      for (const context of [CanvasRenderingContext2D, window.OffscreenCanvasRenderingContext2D].filter(Boolean))
+        for (const name of ['putImageData', 'drawImage']) {
+          const real = context.prototype[name];
+          context.prototype[name] = function (...args) {
+            ++window.counted.puts;
+            return real.apply(this, args);
+          };
+        }
     });
     const { page } = opened;
     await goto(opened, 'demo_a');
@@ -438,8 +440,15 @@ describe('the page', () => {
   // picture with the cursor in it, at sizes that scale by whole and by broken
   // numbers.
   test('the screen and the cursor over it are spread as the window spreads them', async () => {
-    for (const viewport of [{ width: 1024, height: 768 }, { width: 1280, height: 960 }, { width: 777, height: 555 }]) {
-      const opened = await newPage(site, { viewport });
+    // The last: a browser without OffscreenCanvas puts on the canvas itself.
+    const noOffscreen = () => delete window.OffscreenCanvasRenderingContext2D;
+    for (const [viewport, initScript] of [
+      [{ width: 1024, height: 768 }],
+      [{ width: 1280, height: 960 }],
+      [{ width: 777, height: 555 }],
+      [{ width: 1280, height: 960 }, noOffscreen],
+    ]) {
+      const opened = await newPage(site, { viewport }, initScript);
       const { page } = opened;
       await goto(opened, 'demo_a');
       const found = await page.evaluate((blink) => {
@@ -486,12 +495,13 @@ describe('the page', () => {
         context.fillRect(0, 24 * 14 + 11, 8, 2);
         const cursored = context.getImageData(0, 0, 640, 350).data;
 
-        const shown = screen.getContext('2d').getImageData(0, 0, screen.width, screen.height).data;
+        const shownImage = demoPage.screen.shownPixels();
+        const shown = shownImage.data;
         let screenDiffering = 0;
-        for (let y = 0; y < screen.height; ++y)
-          for (let x = 0; x < screen.width; ++x) {
-            const want = spread(plain, x, y, screen.width, screen.height);
-            const i = (y * screen.width + x) * 4;
+        for (let y = 0; y < shownImage.height; ++y)
+          for (let x = 0; x < shownImage.width; ++x) {
+            const want = spread(plain, x, y, shownImage.width, shownImage.height);
+            const i = (y * shownImage.width + x) * 4;
             if (want.some((c, k) => c !== shown[i + k])) ++screenDiffering;
           }
 
@@ -505,19 +515,43 @@ describe('the page', () => {
         let cursorPixels = 0;
         for (let y = 0; y < blink.height; ++y)
           for (let x = 0; x < blink.width; ++x) {
-            const want = spread(cursored, left + x, top + y, screen.width, screen.height);
+            const want = spread(cursored, left + x, top + y, shownImage.width, shownImage.height);
             const i = (y * blink.width + x) * 4;
             if (want.some((c, k) => c !== laid[i + k]) || laid[i + 3] !== 255) ++cursorDiffering;
             if (want.some((c) => c !== 0)) ++cursorPixels;
           }
         const size = [Math.round(over.width * ratio), Math.round(over.height * ratio)];
-        return { screenDiffering, cursorDiffering, cursorPixels, bottom: top + blink.height, height: screen.height, left, size, picture: [blink.width, blink.height] };
+        return { screenDiffering, cursorDiffering, cursorPixels, bottom: top + blink.height, height: shownImage.height, left, size, picture: [blink.width, blink.height] };
       }, await cursorPicture(page));
-      const what = `${JSON.stringify(viewport)}: ${JSON.stringify(found)}`;
+      const what = `${JSON.stringify(viewport)}${initScript ? ' without OffscreenCanvas' : ''}: ${JSON.stringify(found)}`;
       assert.ok(found.cursorPixels > 0 && found.bottom === found.height && found.left === 0, `the cursor's cell is not at the foot: ${what}`);
       assert.equal(found.screenDiffering, 0, `screen pixels off the rule, ${what}`);
       assert.equal(found.cursorDiffering, 0, `cursor pixels off the rule, ${what}`);
       assert.deepEqual(found.size, found.picture, `the cursor is laid over at another size: ${what}`);
+      // What the window shows is what the page put: the screen in a
+      // screenshot, above the hint line, pixel for pixel.
+      const box = await page.locator('#screen').boundingBox();
+      if (Number.isInteger(box.x) && Number.isInteger(box.y)) {
+        const clip = { x: box.x, y: box.y, width: box.width, height: Math.floor(box.height * 0.8) };
+        const shot = (await page.screenshot({ clip })).toString('base64');
+        const seen = await page.evaluate(async (shot) => {
+          const bitmap = await createImageBitmap(new Blob([Uint8Array.from(atob(shot), (c) => c.charCodeAt(0))]));
+          const canvas = new OffscreenCanvas(bitmap.width, bitmap.height);
+          const context = canvas.getContext('2d');
+          context.drawImage(bitmap, 0, 0);
+          const looked = context.getImageData(0, 0, bitmap.width, bitmap.height).data;
+          const shown = demoPage.screen.shownPixels();
+          let differing = 0;
+          for (let y = 0; y < bitmap.height; ++y)
+            for (let x = 0; x < bitmap.width; ++x) {
+              const i = (y * bitmap.width + x) * 4;
+              const j = (y * shown.width + x) * 4;
+              if ([0, 1, 2].some((k) => looked[i + k] !== shown.data[j + k])) ++differing;
+            }
+          return { differing, size: [bitmap.width, bitmap.height] };
+        }, shot);
+        assert.equal(seen.differing, 0, `the window shows other pixels than the page put: ${JSON.stringify(seen)}`);
+      }
       await closePage(opened);
     }
   });

@@ -186,11 +186,11 @@ describe('saving and scrubbing a run', () => {
     // The canvas, spread at its size, has the pass's colours at each page
     // pixel's centre.
     const canvas = await page.evaluate(() => {
-      const c = document.getElementById('screen');
+      const shown = demoPage.screen.shownPixels();
       const copy = document.createElement('canvas');
-      copy.width = c.width;
-      copy.height = c.height;
-      copy.getContext('2d').drawImage(c, 0, 0);
+      copy.width = shown.width;
+      copy.height = shown.height;
+      copy.getContext('2d').putImageData(shown, 0, 0);
       return copy.toDataURL('image/png').split(',')[1];
     });
     const { centres } = await pageCentres(page, Buffer.from(canvas, 'base64'));
