@@ -18,8 +18,8 @@ demoPage.screen = (function (page) {
   const screen = document.getElementById('screen');
   // Where the browser has it, the canvas is drawn through its OffscreenCanvas,
   // even on this thread: its frames go straight to the compositor, without
-  // the page being painted again for each, which took a quarter of the
-  // animating page's processor time. Its size is then the OffscreenCanvas's.
+  // the page being painted again for each (bench/web_idle.sh's offscreen
+  // column). The canvas's size is then the OffscreenCanvas's.
   const target = typeof OffscreenCanvasRenderingContext2D === 'function' && screen.transferControlToOffscreen
     ? screen.transferControlToOffscreen()
     : screen;
