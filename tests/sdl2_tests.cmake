@@ -62,6 +62,12 @@ add_executable(sdl2_input_tests ${CMAKE_CURRENT_LIST_DIR}/sdl2_input_test.cpp)
 target_link_libraries(sdl2_input_tests PRIVATE platform_sdl2 GTest::gtest_main)
 gtest_discover_tests(sdl2_input_tests PROPERTIES TIMEOUT 60)
 
+# Signals that land between the window's waits on X, under a private Xvfb.
+add_executable(sdl2_signal_tests ${CMAKE_CURRENT_LIST_DIR}/sdl2_signal_test.cpp)
+target_link_libraries(sdl2_signal_tests PRIVATE platform_sdl2 GTest::gtest_main)
+add_test(NAME window_signals COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/x_server_test.sh $<TARGET_FILE:sdl2_signal_tests>)
+set_tests_properties(window_signals PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 60)
+
 # The backend's tick waits on scripted clocks, on SDL's dummy video driver.
 add_executable(sdl2_clock_tests ${CMAKE_CURRENT_LIST_DIR}/sdl2_clock_test.cpp)
 target_link_libraries(sdl2_clock_tests PRIVATE platform_sdl2 GTest::gtest_main)

@@ -132,6 +132,31 @@ extern "C" void note_hangup(int) {
     hangup_received = 1;
 }
 
+// SDL's own handlers for SIGINT and SIGTERM only mark a quit for its next
+// pump. One that lands outside the X wait's ppoll (which it would cut short)
+// waits for a pump that a quiet connection never brings, so ours notes it as
+// well and calls SDL's, and the waits pump once it is noted.
+volatile std::sig_atomic_t ending_received = 0;
+struct sigaction sdl_on_interrupt {
+}, sdl_on_terminate{};
+extern "C" void note_ending(int signal) {
+    ending_received = 1;
+    const struct sigaction& sdl = signal == SIGINT ? sdl_on_interrupt : sdl_on_terminate;
+    if ((sdl.sa_flags & SA_SIGINFO) == 0 && sdl.sa_handler != SIG_DFL && sdl.sa_handler != SIG_IGN)
+        sdl.sa_handler(signal);
+}
+// Puts note_ending before a handler SDL set for signal; false where SDL set
+// none (its hint against them, or the signal ignored).
+bool watch_ending(int signal, struct sigaction& sdl) {
+    if (sigaction(signal, nullptr, &sdl) != 0 || (sdl.sa_flags & SA_SIGINFO) != 0 || sdl.sa_handler == SIG_DFL ||
+        sdl.sa_handler == SIG_IGN)
+        return false;
+    struct sigaction ours {};
+    ours.sa_handler = note_ending;
+    sigemptyset(&ours.sa_mask);
+    return sigaction(signal, &ours, nullptr) == 0;
+}
+
 #if defined(SDL_VIDEO_DRIVER_X11) && defined(WITH_XLIB_EXIT_HANDLER)
 // Called by Xlib once its connection has broken, in place of exit(). It only
 // notes the loss and returns: Xlib then fails every later call on the
@@ -166,6 +191,8 @@ sdl2_backend::sdl2_backend(std::string title, backend_clock& clocks)
 
 sdl2_backend::~sdl2_backend() {
     if (hangup_handled_) std::signal(SIGHUP, SIG_DFL);
+    if (interrupt_watched_) sigaction(SIGINT, &sdl_on_interrupt, nullptr);
+    if (terminate_watched_) sigaction(SIGTERM, &sdl_on_terminate, nullptr);
     input_.close_controllers();
     presenter_.reset();
     if (picture_) SDL_FreeSurface(picture_);
@@ -220,6 +247,9 @@ bool sdl2_backend::open(std::string& error) {
         hangup.sa_flags = 0;
         hangup_handled_ = sigaction(SIGHUP, &hangup, nullptr) == 0;
     }
+    ending_received = 0;
+    interrupt_watched_ = watch_ending(SIGINT, sdl_on_interrupt);
+    terminate_watched_ = watch_ending(SIGTERM, sdl_on_terminate);
 
     SDL_Rect usable{};
     const bool known = SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.w > 0 && usable.h > 0;
@@ -386,7 +416,7 @@ bool sdl2_backend::nothing_waiting_on_x() {
 #if defined(SDL_VIDEO_DRIVER_X11) && defined(WITH_XLIB)
     check_display();
     auto* x = static_cast<Display*>(x_display_);
-    if (events_queued(x)) return false;
+    if (ending_received != 0 || events_queued(x)) return false;
     pollfd connection{ConnectionNumber(x), POLLIN, 0};
     return poll(&connection, 1, 0) == 0;
 #else
@@ -539,7 +569,7 @@ int sdl2_backend::sleep_until(display& d, clock::time_point until) {
         until = std::min(until, now + std::chrono::milliseconds(*repeat_ms));
     int count = 0;
     if (until > now && x_display_ != nullptr) {
-        if (sleep_on_x_connection(now, until)) {
+        if (sleep_on_x_connection(now, until) || ending_received != 0) {
             count = drain_events(d);
         } else {
             check_display();

@@ -82,7 +82,8 @@ class sdl2_backend : public backend {
     std::string title_;
     backend_clock* clocks_;
     bool sdl_started_ = false;
-    bool hangup_handled_ = false; // SIGHUP's handler is ours
+    bool hangup_handled_ = false;                                // SIGHUP's handler is ours
+    bool interrupt_watched_ = false, terminate_watched_ = false; // SIGINT and SIGTERM pass ours first
     SDL_Window* window_ = nullptr;
     bool display_gone_ = false;
     bool x_watched_ = false; // the X connection's loss is noted (watch_display)
