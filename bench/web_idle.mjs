@@ -233,4 +233,4 @@ console.log(`(percent of one core; processes counted a page: ${rows[0].title.pro
 console.log('gamepad: an empty page listening for gamepads; floor: palette, put and a smoothed draw a tick;');
 console.log('put: a prepared picture of the canvas\'s size put once a tick, no draw; offscreen: the same put');
 console.log('through the canvas\'s OffscreenCanvas, as the demo pages put theirs');
-console.log('targets: title page within 1.1x the blink; animating within 1.1x put');
+console.log('targets: title page within 1.1x the blink; animating within 1.1x offscreen, the put the pages make');
