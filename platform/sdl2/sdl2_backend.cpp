@@ -139,11 +139,10 @@ extern "C" void note_hangup(int) {
 volatile std::sig_atomic_t ending_received = 0;
 struct sigaction sdl_on_interrupt {
 }, sdl_on_terminate{};
+// Set only over a plain handler of SDL's (watch_ending).
 extern "C" void note_ending(int signal) {
     ending_received = 1;
-    const struct sigaction& sdl = signal == SIGINT ? sdl_on_interrupt : sdl_on_terminate;
-    if ((sdl.sa_flags & SA_SIGINFO) == 0 && sdl.sa_handler != SIG_DFL && sdl.sa_handler != SIG_IGN)
-        sdl.sa_handler(signal);
+    (signal == SIGINT ? sdl_on_interrupt : sdl_on_terminate).sa_handler(signal);
 }
 // Puts note_ending before a handler SDL set for signal; false where SDL set
 // none (its hint against them, or the signal ignored).

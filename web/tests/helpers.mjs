@@ -67,6 +67,18 @@ export async function closePage(opened) {
   assert.deepEqual(opened.errors, [], 'the page reported errors');
 }
 
+// A touch control's box on a phone: at least 48 px square, inside the
+// viewport and clear of the screen's box.
+export function assertTouchControl(box, screenBox, viewport, what) {
+  assert.ok(box, `no ${what}`);
+  assert.ok(box.width >= 48 && box.height >= 48, `${what} is ${box.width} x ${box.height}`);
+  assert.ok(box.x >= 0 && box.y >= 0 && box.x + box.width <= viewport.width && box.y + box.height <= viewport.height,
+            `${what} is outside the window`);
+  const overlaps = box.x < screenBox.x + screenBox.width && screenBox.x < box.x + box.width &&
+                   box.y < screenBox.y + screenBox.height && screenBox.y < box.y + box.height;
+  assert.ok(!overlaps, `${what} covers the screen`);
+}
+
 // The 16 colours as 0xRRGGBB.
 export const palette = [
   0x000000, 0x0000aa, 0x00aa00, 0x00aaaa, 0xaa0000, 0xaa00aa, 0xaa5500, 0xaaaaaa,

@@ -12,6 +12,7 @@ import { describe, test } from 'node:test';
 import { devices } from 'playwright-core';
 
 import {
+  assertTouchControl,
   bandShown,
   canvasColours,
   closePage,
@@ -226,17 +227,8 @@ describe('the page', () => {
       const checkButtons = async (names) => {
         const screenBox = await page.locator('#screen').boundingBox();
         assert.ok(screenBox.width * 3 - screenBox.height * 4 <= 4, 'the screen is not 4:3');
-        for (const name of names) {
-          const button = page.getByRole('button', { name, exact: true });
-          const box = await button.boundingBox();
-          assert.ok(box, `no ${name} button`);
-          assert.ok(box.width >= 48 && box.height >= 48, `${name} is ${box.width} x ${box.height}`);
-          assert.ok(box.x >= 0 && box.y >= 0 && box.x + box.width <= viewport.width && box.y + box.height <= viewport.height,
-                    `${name} is outside the window`);
-          const overlaps = box.x < screenBox.x + screenBox.width && screenBox.x < box.x + box.width &&
-                           box.y < screenBox.y + screenBox.height && screenBox.y < box.y + box.height;
-          assert.ok(!overlaps, `${name} covers the screen`);
-        }
+        for (const name of names)
+          assertTouchControl(await page.getByRole('button', { name, exact: true }).boundingBox(), screenBox, viewport, name);
         return screenBox;
       };
       const titleScreen = await checkButtons(['Start']);

@@ -13,6 +13,7 @@ import { describe, test } from 'node:test';
 import { devices } from 'playwright-core';
 
 import {
+  assertTouchControl,
   bandShown,
   canvasColours,
   closePage,
@@ -285,16 +286,8 @@ describe('saving and scrubbing a run', () => {
       const shot = device.replace(/ /g, '-').toLowerCase();
       const checkControls = async (selectors) => {
         const screenBox = await page.locator('#screen').boundingBox();
-        for (const selector of selectors) {
-          const box = await page.locator(selector).boundingBox();
-          assert.ok(box, `no ${selector}`);
-          assert.ok(box.width >= 48 && box.height >= 48, `${selector} is ${box.width} x ${box.height}`);
-          assert.ok(box.x >= 0 && box.y >= 0 && box.x + box.width <= viewport.width && box.y + box.height <= viewport.height,
-                    `${selector} is outside the window`);
-          const overlaps = box.x < screenBox.x + screenBox.width && screenBox.x < box.x + box.width &&
-                           box.y < screenBox.y + screenBox.height && screenBox.y < box.y + box.height;
-          assert.ok(!overlaps, `${selector} covers the screen`);
-        }
+        for (const selector of selectors)
+          assertTouchControl(await page.locator(selector).boundingBox(), screenBox, viewport, selector);
       };
       const keep = async (name) => {
         if (!screenshotDir) return;
