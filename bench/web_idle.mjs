@@ -1,15 +1,16 @@
 // The web pages' processor share in headless Chromium at 1280 x 960, every
-// Chromium process counted, side by side in one run with three reference
-// pages: an empty page; a floor page that does the least a demo page's frame
-// must do: put a 640 x 350 indexed page through the palette into one kept
-// ImageData, and draw it once, smoothed, to the 4:3 canvas, once a tick; and
-// the least a blinking cursor costs here that we found: a 1280 x 960 canvas
-// drawn once, with an 18 x 42 animated GIF over it, on for 13 hundredths and
-// clear for 14 (GIF times are hundredths; the cursor's are 133 ms). Shown and
-// hidden from a timer, the same cell cost a third more. Also an empty page
-// that listens for gamepads, and the least an animating page can do: a
-// prepared picture of the canvas's size put once a tick, no draw, on the
-// canvas itself and, as the demo pages put theirs, through the canvas's
+// Chromium process counted, side by side with reference pages, each page in
+// a browser of its own and all measured over the same seconds: an empty
+// page; a floor page that does the least a demo page's frame must do: put a
+// 640 x 350 indexed page through the palette into one kept ImageData, and
+// draw it once, smoothed, to the 4:3 canvas, once a tick; and the least a
+// blinking cursor costs here that we found: a 1280 x 960 canvas drawn once,
+// with an 18 x 42 animated GIF over it, on for 13 hundredths and clear for
+// 14 (GIF times are hundredths; the cursor's are 133 ms). Shown and hidden
+// from a timer, the same cell cost a third more. Also an empty page that
+// listens for gamepads, and the least an animating page can do: a prepared
+// picture of the canvas's size put once a tick, no draw, on the canvas
+// itself and, as the demo pages put theirs, through the canvas's
 // OffscreenCanvas. bench/web_idle.sh runs it.
 //   CURSOR_BLINK_MS=N node bench/web_idle.mjs SITE_DIR CHROMIUM [SECONDS] [ROUNDS]
 import { mkdtempSync, readdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
@@ -143,38 +144,40 @@ function treeTicks(root) {
   return { total, processes };
 }
 
-async function share(root, ms) {
-  const t0 = performance.now();
-  const c0 = treeTicks(root);
-  await new Promise((resolve) => setTimeout(resolve, ms));
-  const c1 = treeTicks(root);
-  const t1 = performance.now();
-  return { percent: (100 * (c1.total - c0.total)) / hz / ((t1 - t0) / 1000), processes: c1.processes };
-}
-
-// One fresh browser a page; the share of all its processes.
-async function measure(url, phases) {
+// A page in a fresh browser of its own, ready to be measured.
+async function open(url, ready) {
   const server = await chromium.launchServer({
     executablePath: chromiumPath,
     args: ['--headless', '--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
            '--disable-component-update', '--disable-sync'],
   });
   const browser = await chromium.connect(server.wsEndpoint());
-  try {
-    const page = await browser.newPage({ viewport });
-    await page.goto(url);
-    const root = server.process().pid;
-    const results = [];
-    for (const phase of phases) {
-      if (phase.before) await phase.before(page);
-      await page.waitForTimeout(settleMs);
-      results.push(await share(root, seconds * 1000));
-    }
-    return results;
-  } finally {
-    await browser.close();
-    await server.close();
-  }
+  const page = await browser.newPage({ viewport });
+  await page.goto(url);
+  if (ready) await ready(page);
+  return { server, browser, page, root: server.process().pid };
+}
+
+async function close(opened) {
+  await opened.browser.close();
+  await opened.server.close();
+}
+
+// The share of each open browser over the same seconds. The machine is
+// shared and its load moves from minute to minute, so pages measured one
+// after another differ by more than the pages do; measured together, the
+// rest of the machine weighs on them alike.
+async function shares(opened) {
+  await new Promise((resolve) => setTimeout(resolve, settleMs));
+  const t0 = performance.now();
+  const c0 = opened.map((o) => treeTicks(o.root));
+  await new Promise((resolve) => setTimeout(resolve, seconds * 1000));
+  const c1 = opened.map((o) => treeTicks(o.root));
+  const t1 = performance.now();
+  return opened.map((o, i) => ({
+    percent: (100 * (c1[i].total - c0[i].total)) / hz / ((t1 - t0) / 1000),
+    processes: c1[i].processes,
+  }));
 }
 
 const scratch = mkdtempSync(join(tmpdir(), 'web-idle-'));
@@ -189,22 +192,33 @@ const site = await serve(siteDir);
 const refs = await serve(scratch);
 const demoUrl = (name) => `http://127.0.0.1:${site.address().port}/${name}.html`;
 const refUrl = (name) => `http://127.0.0.1:${refs.address().port}/${name}.html`;
+const references = ['empty', 'gamepad', 'blink', 'floor', 'put', 'offscreen'];
+const titleReferences = new Set(['empty', 'gamepad', 'blink']);
 
+// Each demo beside all the references, every page in a browser of its own
+// and all measured at once: on the title page, then animating.
 const rows = [];
 try {
   for (let round = 0; round < rounds; ++round) {
-    const [empty] = await measure(refUrl('empty'), [{}]);
-    const [floor] = await measure(refUrl('floor'), [{}]);
-    const [blink] = await measure(refUrl('blink'), [{}]);
-    const [gamepad] = await measure(refUrl('gamepad'), [{}]);
-    const [put] = await measure(refUrl('put'), [{}]);
-    const [offscreen] = await measure(refUrl('offscreen'), [{}]);
     for (const name of ['demo_a', 'demo_b']) {
-      const [title, animating] = await measure(demoUrl(name), [
-        { before: (page) => page.waitForFunction(() => document.body.dataset.state === 'running') },
-        { before: (page) => page.keyboard.press('Space') },
-      ]);
-      rows.push({ name, empty, floor, blink, gamepad, put, offscreen, title, animating });
+      const opened = [];
+      try {
+        for (const ref of references) opened.push(await open(refUrl(ref)));
+        const demo = await open(demoUrl(name), (page) =>
+          page.waitForFunction(() => document.body.dataset.state === 'running'),
+        );
+        opened.push(demo);
+        const onTitle = await shares(opened);
+        await demo.page.keyboard.press('Space');
+        const animating = await shares(opened);
+        const row = { name, title: onTitle.at(-1), animating: animating.at(-1) };
+        references.forEach((ref, i) => {
+          row[ref] = titleReferences.has(ref) ? onTitle[i] : animating[i];
+        });
+        rows.push(row);
+      } finally {
+        for (const o of opened) await close(o);
+      }
     }
   }
 } finally {
@@ -229,7 +243,19 @@ for (const r of rows) {
       `${times(r.animating.percent / r.offscreen.percent)}`,
   );
 }
-console.log(`(percent of one core; processes counted a page: ${rows[0].title.processes})`);
+const median = (values) => {
+  const sorted = [...values].sort((a, b) => a - b);
+  const mid = sorted.length >> 1;
+  return sorted.length % 2 ? sorted[mid] : (sorted[mid - 1] + sorted[mid]) / 2;
+};
+for (const name of ['demo_a', 'demo_b']) {
+  const mine = rows.filter((r) => r.name === name);
+  console.log(`${name} medians over ${mine.length} round(s): title /blink ` +
+              `${times(median(mine.map((r) => r.title.percent / r.blink.percent)))}, animating /offscreen ` +
+              `${times(median(mine.map((r) => r.animating.percent / r.offscreen.percent)))}`);
+}
+console.log(`(percent of one core; processes counted a page: ${rows[0].title.processes}; ` +
+            'every page of a row measured over the same seconds, each in a browser of its own)');
 console.log('gamepad: an empty page listening for gamepads; floor: palette, put and a smoothed draw a tick;');
 console.log('put: a prepared picture of the canvas\'s size put once a tick, no draw; offscreen: the same put');
 console.log('through the canvas\'s OffscreenCanvas, as the demo pages put theirs');
