@@ -125,23 +125,25 @@ TEST(PageSpreader, DrawFollowsTheRuleOnEveryColumnPath) {
         }
 }
 
-// Frame after frame into one kept screen, as the web page draws: what
-// draw_changes leaves there is a whole draw of each frame, and nothing
-// outside the box it returns changed. The frames change a few pixels (the
-// corners among them), scroll a band of rows, change a row or the edge
-// columns, or change nothing, on every column path.
-TEST(PageSpreader, ChangesIntoTheKeptScreenMatchAWholeDraw) {
+// Frame after frame in bands, as the web page puts the screen: each band's
+// changed rows, from its first to its last, laid over the screen of the
+// frame before, make a whole draw of each frame. The frames change a few
+// pixels (the corners among them), scroll a band of rows, change a row or
+// the edge columns, or change nothing, on every column path.
+TEST(PageSpreader, ChangedRowsInBandsMatchAWholeDraw) {
     const std::array<std::array<int, 2>, 8> sizes{
         {{1280, 960}, {640, 480}, {800, 600}, {963, 722}, {3840, 2160}, {6000, 4500}, {500, 375}, {320, 240}}};
+    constexpr int band_rows = 32;
     for (const auto [w, h] : sizes) {
-        page_spreader changes, fresh;
-        changes.lay_out(w, h, test_palette());
+        page_spreader bands, fresh;
+        bands.lay_out(w, h, test_palette());
         fresh.lay_out(w, h, test_palette());
-        std::vector<std::uint32_t> kept(std::size_t(w) * h, 0);
-        const spread_target target{kept.data(), w, h, std::size_t(w) * 4};
+        const spread_math::area box = bands.box();
         auto picture = std::make_unique<page>();
         colour_pattern(*picture);
-        changes.draw_changes(*picture, true, target);
+        std::vector<std::uint32_t> kept = whole(fresh, *picture, w, h);
+        EXPECT_TRUE(bands.take_changes(*picture, true));
+        std::vector<std::uint32_t> band(std::size_t(box.w) * band_rows);
         std::mt19937 random(7);
         for (int frame = 0; frame < 12; ++frame) {
             page& p = *picture;
@@ -166,25 +168,32 @@ TEST(PageSpreader, ChangesIntoTheKeptScreenMatchAWholeDraw) {
             default:
                 break;
             }
-            const std::vector<std::uint32_t> old_screen = kept;
-            const spread_math::area r = changes.draw_changes(p, false, target);
+            const bool any = bands.take_changes(p, false);
+            EXPECT_EQ(any, frame % 4 != 3) << w << "x" << h << " frame " << frame;
+            int drawn = 0;
+            for (int y0 = 0; any && y0 < box.h; y0 += band_rows) {
+                const int y1 = std::min(y0 + band_rows, box.h);
+                int first = y0, last = y1 - 1;
+                while (first < y1 && !bands.row_changed(first))
+                    ++first;
+                if (first == y1) continue;
+                while (!bands.row_changed(last))
+                    --last;
+                bands.draw_rows(p, first, last + 1, band.data());
+                for (int y = first; y <= last; ++y, ++drawn)
+                    std::copy_n(band.data() + std::size_t(y - first) * box.w, box.w,
+                                kept.data() + std::size_t(box.y + y) * w + box.x);
+            }
             const std::vector<std::uint32_t> expected = whole(fresh, p, w, h);
-            int wrong = 0, outside = 0, changed = 0;
-            for (int y = 0; y < h; ++y)
-                for (int x = 0; x < w; ++x) {
-                    const std::size_t i = std::size_t(y) * w + x;
-                    wrong += kept[i] != expected[i];
-                    if (kept[i] != old_screen[i]) {
-                        ++changed;
-                        outside += x < r.x || x >= r.x + r.w || y < r.y || y >= r.y + r.h;
-                    }
-                }
+            int wrong = 0;
+            for (std::size_t i = 0; i < kept.size(); ++i)
+                wrong += kept[i] != expected[i];
             EXPECT_EQ(wrong, 0) << w << "x" << h << " frame " << frame;
-            EXPECT_EQ(outside, 0) << w << "x" << h << " frame " << frame;
-            if (frame % 4 == 3) {
-                EXPECT_EQ(r.w, 0) << w << "x" << h << " frame " << frame;
-            } else {
-                EXPECT_GT(changed, 0) << w << "x" << h << " frame " << frame;
+            if (frame % 4 != 3) {
+                EXPECT_GT(drawn, 0) << w << "x" << h << " frame " << frame;
+            }
+            if (frame % 4 == 0) {
+                EXPECT_LT(drawn, box.h) << w << "x" << h << " frame " << frame;
             }
         }
     }

@@ -27,7 +27,7 @@ var Module = (function () {
 
   return {
     page: {
-      show: unlessScrubbing(screen.show),
+      showRows: unlessScrubbing(screen.showRows),
       screenSize: screen.size,
       putPicture: unlessScrubbing(screen.putPicture),
       setCursorCell: screen.setCursorCell,

@@ -170,24 +170,6 @@ void page_spreader::lay_out(int w, int h, const std::array<std::uint32_t, 16>& p
                 channels_[k][colour] = static_cast<std::uint8_t>(palette_[colour] >> (8 * k));
     }
     lay_out_pairs(share_of_table);
-    // The output columns take page columns in order: the columns that take
-    // any of page columns [from, to) lie from the first whose right edge is
-    // at from or later to the last whose left edge is before to.
-    first_taker_.resize(page_width);
-    last_taker_.resize(page_width);
-    for (int c = 0, x = 0; c < page_width; ++c) {
-        while (x < box_.w && columns_[x].b < c)
-            ++x;
-        first_taker_[c] = x;
-    }
-    for (int c = page_width - 1, x = box_.w - 1; c >= 0; --c) {
-        while (x >= 0 && columns_[x].a > c)
-            --x;
-        last_taker_[c] = x;
-    }
-    spans_.clear();
-    spans_.reserve(page_height * 8);
-
     line_stride_ = std::size_t(box_.w) + 16;
 #if defined(SPREAD_WITH_AVX2)
     mix_lines_ = has_avx2() ? mix_lines_wide : mix_lines_plainly;
@@ -196,8 +178,6 @@ void page_spreader::lay_out(int w, int h, const std::array<std::uint32_t, 16>& p
 #endif
     lines_.assign(line_stride_ * 2, 0);
     line_rows_ = {-1, -1};
-    for (auto& marks : line_blocks_)
-        marks.assign(blocks_.size(), 0);
 }
 
 void page_spreader::lay_out_pairs(const std::vector<int>& share_of_table) {
@@ -522,58 +502,9 @@ const std::uint32_t* page_spreader::spread_line(const page& picture, int row) {
     return line;
 }
 
-const std::uint32_t* page_spreader::spread_line_part(const page& picture, int row, int x0, int x1) {
-#if defined(SPREAD_BY_SHUFFLES)
-    if (block_ > 0) {
-        int slot = line_rows_[0] == row ? 0 : line_rows_[1] == row ? 1 : -1;
-        if (slot < 0) {
-            slot = line_next_;
-            line_rows_[slot] = row;
-            std::fill(line_blocks_[slot].begin(), line_blocks_[slot].end(), 0);
-        }
-        line_next_ = slot ^ 1;
-        std::uint32_t* line = lines_.data() + slot * line_stride_;
-        const std::uint8_t* source = picture.data() + row * page_width;
-        std::uint8_t* spread = line_blocks_[slot].data();
-        const int last = (x1 - 1) / block_ + 1;
-        for (int k = x0 / block_; k < last;) {
-            if (spread[k] != 0) {
-                ++k;
-                continue;
-            }
-            int end = k;
-            while (end < last && spread[end] == 0)
-                spread[end++] = 1;
-            spread_blocks(source, blocks_.data() + k, blocks_.data() + end, block_, channels_, line + k * block_);
-            // The mixed columns there written again, up to the 16th column of
-            // the last block, which reaches into the next.
-            auto m = std::lower_bound(mixed_.begin(), mixed_.end(), k * block_,
-                                      [](const mixed_column& c, int x) { return c.x < x; });
-            for (; m != mixed_.end() && m->x < (end - 1) * block_ + 16; ++m)
-                line[m->x] = mixes_[m->mix][(source[m->a] & 15) << 4 | (source[m->a + 1] & 15)];
-            k = end;
-        }
-        return line;
-    }
-#endif
-    (void)x0, (void)x1;
-    return spread_line(picture, row);
-}
-
 area page_spreader::draw(const page& picture, bool everything, const spread_target& target) {
     if (target.pixels == nullptr || target.w != w_ || target.h != h_ || box_.w <= 0 || box_.h <= 0) return {};
-    bool any = false;
-    for (int r = 0; r < page_height; ++r) {
-        const std::uint8_t* now = picture.data() + r * page_width;
-        std::uint8_t* before = shown_->data() + r * page_width;
-        row_changed_[r] = everything || rows_differ(now, before);
-        if (row_changed_[r]) {
-            std::memcpy(before, now, page_width);
-            any = true;
-        }
-    }
-    if (!any) return {};
-    line_rows_ = {-1, -1};
+    if (!take_changes(picture, everything)) return {};
 
     const std::size_t row_bytes = std::size_t(box_.w) * sizeof(std::uint32_t);
     int top = -1, bottom = -1;
@@ -605,6 +536,37 @@ area page_spreader::draw(const page& picture, bool everything, const spread_targ
     }
     if (top < 0) return {};
     return {box_.x, box_.y + top, box_.w, bottom - top + 1};
+}
+
+bool page_spreader::take_changes(const page& picture, bool everything) {
+    bool any = false;
+    for (int r = 0; r < page_height; ++r) {
+        const std::uint8_t* now = picture.data() + r * page_width;
+        std::uint8_t* before = shown_->data() + r * page_width;
+        row_changed_[r] = everything || rows_differ(now, before);
+        if (row_changed_[r]) {
+            std::memcpy(before, now, page_width);
+            any = true;
+        }
+    }
+    line_rows_ = {-1, -1};
+    return any;
+}
+
+bool page_spreader::row_changed(int y) const {
+    return row_changed_[rows_[y].a] || row_changed_[rows_[y].b];
+}
+
+void page_spreader::draw_rows(const page& picture, int y0, int y1, std::uint32_t* out) {
+    const std::size_t row_bytes = std::size_t(box_.w) * sizeof(std::uint32_t);
+    for (int y = y0; y < y1; ++y, out += box_.w) {
+        const spread_entry e = rows_[y];
+        const std::uint32_t* a = spread_line(picture, e.a);
+        if (e.a == e.b)
+            std::memcpy(out, a, row_bytes);
+        else
+            mix_lines(a, spread_line(picture, e.b), e.share, out, box_.w);
+    }
 }
 area page_spreader::reach(int x, int y, int w, int h) const {
     if (box_.w <= 0 || box_.h <= 0 || w <= 0 || h <= 0) return {};
@@ -639,85 +601,4 @@ void page_spreader::draw_part(const page& picture, area r, std::uint32_t* out) c
             out[x] = spread_math::mix_pixels(out[x], lower, e.share);
         }
     }
-}
-
-namespace {
-
-// Changes closer together than this many page columns are one span: a span
-// costs a little to start, a column almost nothing.
-constexpr int span_gap = 32;
-
-// The spans of a and b, both in order, as one list in order, spans that
-// overlap or come within span_gap of each other joined.
-void join_spans(const page_spreader::column_span* a, const page_spreader::column_span* a_end,
-                const page_spreader::column_span* b, const page_spreader::column_span* b_end,
-                std::vector<page_spreader::column_span>& out) {
-    out.clear();
-    while (a != a_end || b != b_end) {
-        const page_spreader::column_span next = b == b_end || (a != a_end && a->from <= b->from) ? *a++ : *b++;
-        if (!out.empty() && next.from - out.back().to <= span_gap)
-            out.back().to = std::max(out.back().to, next.to);
-        else
-            out.push_back(next);
-    }
-}
-
-} // namespace
-
-area page_spreader::draw_changes(const page& picture, bool everything, const spread_target& target) {
-    if (target.pixels == nullptr || target.w != w_ || target.h != h_ || box_.w <= 0 || box_.h <= 0) return {};
-    // Each row's changes, eight columns at a time.
-    spans_.clear();
-    for (int r = 0; r < page_height; ++r) {
-        row_spans_[r] = static_cast<int>(spans_.size());
-        const std::uint8_t* now = picture.data() + r * page_width;
-        std::uint8_t* before = shown_->data() + r * page_width;
-        if (everything) {
-            spans_.push_back({0, page_width});
-        } else {
-            for (int x = 0; x < page_width; x += 8) {
-                std::uint64_t a, b;
-                std::memcpy(&a, now + x, 8);
-                std::memcpy(&b, before + x, 8);
-                if (a == b) continue;
-                if (static_cast<int>(spans_.size()) > row_spans_[r] && x - spans_.back().to <= span_gap)
-                    spans_.back().to = x + 8;
-                else
-                    spans_.push_back({x, x + 8});
-            }
-        }
-        if (static_cast<int>(spans_.size()) > row_spans_[r]) std::memcpy(before, now, page_width);
-    }
-    row_spans_[page_height] = static_cast<int>(spans_.size());
-    if (spans_.empty()) return {};
-    line_rows_ = {-1, -1};
-
-    int left = box_.w, right = -1, top = -1, bottom = -1;
-    for (int y = 0; y < box_.h; ++y) {
-        const spread_entry e = rows_[y];
-        const column_span* a = spans_.data() + row_spans_[e.a];
-        const column_span* a_end = spans_.data() + row_spans_[e.a + 1];
-        const column_span* b = e.a == e.b ? a_end : spans_.data() + row_spans_[e.b];
-        const column_span* b_end = e.a == e.b ? a_end : spans_.data() + row_spans_[e.b + 1];
-        if (a == a_end && b == b_end) continue;
-        join_spans(a, a_end, b, b_end, joined_);
-        auto* bytes = static_cast<std::uint8_t*>(target.pixels) + std::size_t(box_.y + y) * target.pitch;
-        std::uint32_t* out = reinterpret_cast<std::uint32_t*>(bytes) + box_.x;
-        for (const column_span span : joined_) {
-            const int x0 = first_taker_[span.from], x1 = last_taker_[span.to - 1] + 1;
-            if (x0 >= x1) continue;
-            const std::uint32_t* line_a = spread_line_part(picture, e.a, x0, x1);
-            const std::uint32_t* line_b = e.a == e.b ? nullptr : spread_line_part(picture, e.b, x0, x1);
-            if (line_b == nullptr)
-                std::memcpy(out + x0, line_a + x0, std::size_t(x1 - x0) * sizeof(std::uint32_t));
-            else
-                mix_lines(line_a + x0, line_b + x0, e.share, out + x0, x1 - x0);
-            left = std::min(left, x0);
-            right = std::max(right, x1);
-            if (top < 0) top = y;
-            bottom = y;
-        }
-    }
-    if (top < 0) return {};
-    return {box_.x + left, box_.y + top, right - left, bottom - top + 1};
 }

@@ -52,11 +52,17 @@ class page_spreader {
     // (of the laid-out size). Returns the part of the target that changed,
     // empty (w == 0) when nothing did. The bars are the caller's.
     spread_math::area draw(const page& picture, bool everything, const spread_target& target);
-    // The same for a target that still holds what the last draw into it
-    // left there: writes only the screen pixels that the changed page pixels
-    // reach and returns the box around them. A frame of the demos changes a
-    // tenth of the page's pixels, in short runs over almost every row.
-    spread_math::area draw_changes(const page& picture, bool everything, const spread_target& target);
+    // The same in bands of rows, for a screen put a band at a time from a
+    // small buffer that stays in the processor's cache: take_changes notes
+    // the page rows that differ from those last drawn (all of them when
+    // everything is set) and keeps the picture, false when none do;
+    // row_changed says whether letterbox row y takes one of them; draw_rows
+    // writes letterbox rows [y0, y1) whole into out, box().w pixels a row.
+    bool take_changes(const page& picture, bool everything);
+    bool row_changed(int y) const;
+    void draw_rows(const page& picture, int y0, int y1, std::uint32_t* out);
+    // Where the page stands on the screen; the rest is the bars.
+    spread_math::area box() const { return box_; }
 
     // The screen pixels that the page rectangle (x, y, w, h) reaches.
     spread_math::area reach(int x, int y, int w, int h) const;
@@ -94,18 +100,10 @@ class page_spreader {
     struct channel_tables {
         alignas(16) std::array<std::array<std::uint8_t, 16>, 4> channel;
     };
-    // Page columns [from, to) of one row.
-    struct column_span {
-        int from;
-        int to;
-    };
 
   private:
     const std::uint32_t* spread_line(const page& picture, int row);
     void lay_out_pairs(const std::vector<int>& share_of_table);
-    // The same line spread over at least output columns [x0, x1): where
-    // there are blocks, only those not yet spread into its slot are.
-    const std::uint32_t* spread_line_part(const page& picture, int row, int x0, int x1);
 
     int w_ = 0, h_ = 0;
     spread_math::area box_{}; // where the page stands on the screen; the rest is the bars
@@ -157,18 +155,8 @@ class page_spreader {
     void (*mix_lines_)(const std::uint32_t* a, const std::uint32_t* b, int share, std::uint32_t* out, int n) = nullptr;
     void mix_lines(const std::uint32_t* a, const std::uint32_t* b, int share, std::uint32_t* out, int n) const;
     std::array<int, 2> line_rows_{-1, -1};
-    std::array<std::vector<std::uint8_t>, 2> line_blocks_; // each slot's blocks spread, for spread_line_part
     int line_next_ = 0;
 
     std::unique_ptr<page> shown_ = std::make_unique<page>();
     std::array<bool, page_height> row_changed_{};
-
-    // For draw_changes: each page row's changed spans, row after row (row
-    // r's are spans_[row_spans_[r]] up to row_spans_[r + 1]), the spans of
-    // the one or two rows an output row takes, and for each page column the
-    // first output column that takes it or one after it, and the last that
-    // takes it or one before it.
-    std::vector<column_span> spans_, joined_;
-    std::array<int, page_height + 1> row_spans_{};
-    std::vector<int> first_taker_, last_taker_;
 };

@@ -22,12 +22,18 @@ constexpr double longest_busy_ms = 100;
 
 constexpr int key_field_size = 32;
 
+// The screen is spread and put in bands of rows of about this many bytes,
+// small enough to stay in a core's cache from the spread to the put: after a
+// tick's sleep a screen-sized buffer is cold, and writing the changes into
+// it cost more than spreading whole bands here.
+constexpr int band_bytes = 160 * 1024;
+
 // clang-format off
-// Puts the rectangle (x, y, w, h) of the w_all x h_all RGBA pixels at rgba,
-// the screen canvas's size, on the canvas; the page keeps one ImageData over
-// them.
-EM_JS(void, page_show, (const std::uint32_t* rgba, int w_all, int h_all, int x, int y, int w, int h), {
-    Module.page.show(HEAPU8.buffer, rgba, w_all, h_all, x, y, w, h);
+// Puts rows [0, rows) of the band of w x h RGBA pixels at rgba on the canvas
+// at (x, y), when the canvas is still screen_w x screen_h; the page keeps one
+// ImageData over the band.
+EM_JS(void, page_show_rows, (const std::uint32_t* rgba, int w, int h, int x, int y, int rows, int screen_w, int screen_h), {
+    Module.page.showRows(HEAPU8.buffer, rgba, w, h, x, y, rows, screen_w, screen_h);
 });
 
 // The 640 x 350 RGBA pixels at rgba into the page's picture canvas.
@@ -197,19 +203,33 @@ bool web_backend::fit_screen() {
     h = std::max(h, 1);
     if (w == spreader_.width() && h == spreader_.height()) return false;
     // Made again only when the canvas changes size, never per frame.
-    screen_.assign(static_cast<std::size_t>(w) * h, palette_[0]);
     spreader_.lay_out(w, h, palette_);
+    const spread_math::area box = spreader_.box();
+    band_rows_ = std::clamp(band_bytes / std::max(1, box.w * 4), 1, std::max(1, box.h));
+    band_.assign(static_cast<std::size_t>(std::max(box.w, 0)) * band_rows_, palette_[0]);
     return true;
 }
 
 void web_backend::show(const page& picture, bool everything) {
-    const int w = spreader_.width(), h = spreader_.height();
-    // The screen's pixels stay from frame to frame: only what changed is
-    // spread again.
-    spread_math::area r = spreader_.draw_changes(picture, everything, {screen_.data(), w, h, std::size_t(w) * 4});
-    if (everything) r = {0, 0, w, h};
-    if (r.w > 0 && r.h > 0) page_show(screen_.data(), w, h, r.x, r.y, r.w, r.h);
     shown_picture_ = &picture;
+    const spread_math::area box = spreader_.box();
+    if (box.w <= 0 || box.h <= 0 || !spreader_.take_changes(picture, everything)) return;
+    // Band by band, the rows from the first that changed to the last: spread
+    // into the band and put from it while it is still in the cache. The bars
+    // stay as the canvas was cleared, black.
+    for (int y0 = 0; y0 < box.h; y0 += band_rows_) {
+        const int y1 = std::min(y0 + band_rows_, box.h);
+        int first = y0;
+        while (first < y1 && !spreader_.row_changed(first))
+            ++first;
+        if (first == y1) continue;
+        int last = y1 - 1;
+        while (!spreader_.row_changed(last))
+            --last;
+        spreader_.draw_rows(picture, first, last + 1, band_.data());
+        page_show_rows(band_.data(), box.w, band_rows_, box.x, box.y + first, last + 1 - first, spreader_.width(),
+                       spreader_.height());
+    }
 }
 
 void web_backend::show_cursor_cell(const display& d) {

@@ -56,7 +56,7 @@ class web_backend : public backend {
     int sleep_until_input(display& d);
     [[noreturn]] void hold(display& d);
     void draw(const display& d);
-    // Sizes the screen's pixels and the spread to the canvas; true when they changed.
+    // Sizes the spread and its band to the canvas; true when they changed.
     bool fit_screen();
     // Spreads the picture's changed rows (or all) and puts them on the canvas.
     void show(const page& picture, bool everything);
@@ -78,10 +78,12 @@ class web_backend : public backend {
     std::unique_ptr<page> text_on_ = std::make_unique<page>();
     std::uint64_t rendered_version_ = 0;
     bool text_rendered_ = false;
-    // The screen at the canvas's size, spread as the window spreads it; the
-    // page keeps one ImageData over it and puts only the rows that changed.
+    // The screen at the canvas's size, spread as the window spreads it, a
+    // band of band_rows_ rows at a time; the page keeps one ImageData over
+    // the band and puts the rows that changed.
     page_spreader spreader_;
-    std::vector<std::uint32_t> screen_;
+    std::vector<std::uint32_t> band_;
+    int band_rows_ = 1;
     std::array<std::uint32_t, 16> palette_{}; // in ImageData's byte order
     std::vector<std::uint32_t> cursor_cell_;
     // The shown picture at one pixel a screen pixel, made when the page asks.

@@ -28,9 +28,10 @@ demoPage.screen = (function (page) {
   const notice = document.getElementById('notice');
 
   // The program spreads the screen over the canvas's own pixels as the
-  // window does and hands over the rows that changed; the page puts them.
-  // One ImageData over the program's pixels, made again only when the
-  // program's memory is replaced (it grew), or the pixels moved or resized.
+  // window does. A pass the scrubber shows comes whole: the rectangle
+  // (x, y, rw, rh) of the w x h pixels at `at`. One ImageData over them, made
+  // again only when the program's memory is replaced (it grew), or the
+  // pixels moved or resized.
   let image = null;
   let imageAt = -1;
   let pictureStale = true;
@@ -43,6 +44,18 @@ demoPage.screen = (function (page) {
     }
     // A canvas resized since the program drew is drawn again by redraw.
     if (w === target.width && h === target.height) screenContext.putImageData(image, 0, 0, x, y, rw, rh);
+    pictureStale = true;
+  }
+
+  // The live program spreads the screen a band of rows at a time and hands
+  // each band over as it is made; rows [0, rows) of the band go at (x, y).
+  let band = null;
+  function showRows(buffer, at, w, h, x, y, rows, screenW, screenH) {
+    if (!band || band.data.buffer !== buffer || band.data.byteOffset !== at || band.width !== w || band.height !== h)
+      band = new ImageData(new Uint8ClampedArray(buffer, at, w * h * 4), w, h);
+    if (screenW !== target.width || screenH !== target.height) return;
+    if (rows === h) screenContext.putImageData(band, x, y);
+    else screenContext.putImageData(band, x, y, 0, 0, w, rows);
     pictureStale = true;
   }
 
@@ -161,6 +174,7 @@ demoPage.screen = (function (page) {
 
   return {
     show,
+    showRows,
     size: () => [target.width, target.height],
     // The canvas's pixels as shown (for tests and checks).
     shownPixels: () => screenContext.getImageData(0, 0, target.width, target.height),

@@ -152,10 +152,17 @@ describe('the page', () => {
         kept.width = 640;
         kept.height = 350;
         window.keptPicture = kept;
-        const show = Module.page.show;
-        Module.page.show = (...args) => {
-          show(...args);
-          if (document.body.dataset.screen === 'graphics') kept.getContext('2d').drawImage(Module.page.picture, 0, 0);
+        // A frame's bands are put in one task: the picture is kept once a frame.
+        let queued = false;
+        const showRows = Module.page.showRows;
+        Module.page.showRows = (...args) => {
+          showRows(...args);
+          if (queued) return;
+          queued = true;
+          queueMicrotask(() => {
+            queued = false;
+            if (document.body.dataset.screen === 'graphics') kept.getContext('2d').drawImage(Module.page.picture, 0, 0);
+          });
         };
       });
       // Both keys in one task, so both wait in the page's queue for the

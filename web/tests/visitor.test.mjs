@@ -185,10 +185,10 @@ describe('around a run', () => {
     await page.evaluate(() => {
       window.shown = [];
       window.latency = [];
-      const show = Module.page.show;
-      Module.page.show = (...args) => {
+      const showRows = Module.page.showRows;
+      Module.page.showRows = (...args) => {
         window.shown.push(performance.now());
-        show(...args);
+        showRows(...args);
       };
       const take = Module.page.takeKey;
       Module.page.takeKey = () => {
@@ -250,10 +250,18 @@ describe('around a run', () => {
     const counts = () => page.evaluate(() => ({ ...window.counted }));
     await page.evaluate(() => {
       window.counted = { shows: 0, timeouts: 0 };
-      const show = Module.page.show;
-      Module.page.show = (...args) => {
-        ++window.counted.shows;
-        show(...args);
+      // A frame's bands are put in one task: one show a frame.
+      let inFrame = false;
+      const showRows = Module.page.showRows;
+      Module.page.showRows = (...args) => {
+        if (!inFrame) {
+          ++window.counted.shows;
+          inFrame = true;
+          queueMicrotask(() => {
+            inFrame = false;
+          });
+        }
+        showRows(...args);
       };
       const realSetTimeout = window.setTimeout;
       window.setTimeout = (...args) => {
