@@ -23,6 +23,14 @@ std::array<std::uint32_t, 16> test_palette() {
     return p;
 }
 
+// A colour whose channels are none of the standard four values, which takes
+// the rows through lines where the standard colours go straight.
+std::array<std::uint32_t, 16> odd_palette() {
+    std::array<std::uint32_t, 16> p = test_palette();
+    p[7] = 0x01FE7F80u;
+    return p;
+}
+
 void colour_pattern(page& p) {
     for (int y = 0; y < page_height; ++y)
         for (int x = 0; x < page_width; ++x)
@@ -96,8 +104,7 @@ TEST(PageSpreader, DrawFollowsTheRuleOnEveryColumnPath) {
                                                    {5200, 3900},
                                                    {6000, 4500},
                                                    {500, 375}}};
-    std::array<std::uint32_t, 16> odd = test_palette();
-    odd[7] = 0x01FE7F80u;
+    const std::array<std::uint32_t, 16> odd = odd_palette();
     auto picture = std::make_unique<page>();
     colour_pattern(*picture);
     for (const std::array<std::uint32_t, 16>& palette : {test_palette(), odd})
@@ -129,72 +136,75 @@ TEST(PageSpreader, DrawFollowsTheRuleOnEveryColumnPath) {
 // changed rows, from its first to its last, laid over the screen of the
 // frame before, make a whole draw of each frame. The frames change a few
 // pixels (the corners among them), scroll a band of rows, change a row or
-// the edge columns, or change nothing, on every column path.
+// the edge columns, or change nothing, on every column path and with rows
+// made straight (the standard colours at whole multiples) or through lines.
 TEST(PageSpreader, ChangedRowsInBandsMatchAWholeDraw) {
     const std::array<std::array<int, 2>, 8> sizes{
         {{1280, 960}, {640, 480}, {800, 600}, {963, 722}, {3840, 2160}, {6000, 4500}, {500, 375}, {320, 240}}};
     constexpr int band_rows = 32;
-    for (const auto [w, h] : sizes) {
-        page_spreader bands, fresh;
-        bands.lay_out(w, h, test_palette());
-        fresh.lay_out(w, h, test_palette());
-        const spread_math::area box = bands.box();
-        auto picture = std::make_unique<page>();
-        colour_pattern(*picture);
-        std::vector<std::uint32_t> kept = whole(fresh, *picture, w, h);
-        EXPECT_TRUE(bands.take_changes(*picture, true));
-        std::vector<std::uint32_t> band(std::size_t(box.w) * band_rows);
-        std::mt19937 random(7);
-        for (int frame = 0; frame < 12; ++frame) {
-            page& p = *picture;
-            switch (frame % 4) {
-            case 0:
-                for (const int i : {0, page_width - 1, (page_height - 1) * page_width, page_width * page_height - 1})
-                    p[i] ^= 5;
-                for (int k = 0; k < 40; ++k)
-                    p[random() % p.size()] ^= static_cast<std::uint8_t>(1 + random() % 15);
-                break;
-            case 1:
-                for (int y = 100; y < 220; ++y)
-                    for (int x = 200; x < 450; ++x)
-                        p[y * page_width + x] = p[(y + 1) * page_width + x];
-                break;
-            case 2:
-                for (int x = 0; x < page_width; ++x)
-                    p[171 * page_width + x] ^= 3;
-                for (int y = 0; y < page_height; ++y)
-                    p[y * page_width] ^= 6, p[y * page_width + page_width - 1] ^= 6;
-                break;
-            default:
-                break;
-            }
-            const bool any = bands.take_changes(p, false);
-            EXPECT_EQ(any, frame % 4 != 3) << w << "x" << h << " frame " << frame;
-            int drawn = 0;
-            for (int y0 = 0; any && y0 < box.h; y0 += band_rows) {
-                const int y1 = std::min(y0 + band_rows, box.h);
-                int first = y0, last = y1 - 1;
-                while (first < y1 && !bands.row_changed(first))
-                    ++first;
-                if (first == y1) continue;
-                while (!bands.row_changed(last))
-                    --last;
-                bands.draw_rows(p, first, last + 1, band.data());
-                for (int y = first; y <= last; ++y, ++drawn)
-                    std::copy_n(band.data() + std::size_t(y - first) * box.w, box.w,
-                                kept.data() + std::size_t(box.y + y) * w + box.x);
-            }
-            const std::vector<std::uint32_t> expected = whole(fresh, p, w, h);
-            int wrong = 0;
-            for (std::size_t i = 0; i < kept.size(); ++i)
-                wrong += kept[i] != expected[i];
-            EXPECT_EQ(wrong, 0) << w << "x" << h << " frame " << frame;
-            if (frame % 4 != 3) {
-                EXPECT_GT(drawn, 0) << w << "x" << h << " frame " << frame;
-            }
-            if (frame % 4 == 0) {
-                EXPECT_LT(drawn, box.h) << w << "x" << h << " frame " << frame;
+    for (const std::array<std::uint32_t, 16>& palette : {test_palette(), odd_palette()})
+        for (const auto [w, h] : sizes) {
+            page_spreader bands, fresh;
+            bands.lay_out(w, h, palette);
+            fresh.lay_out(w, h, palette);
+            const spread_math::area box = bands.box();
+            auto picture = std::make_unique<page>();
+            colour_pattern(*picture);
+            std::vector<std::uint32_t> kept = whole(fresh, *picture, w, h);
+            EXPECT_TRUE(bands.take_changes(*picture, true));
+            std::vector<std::uint32_t> band(std::size_t(box.w) * band_rows);
+            std::mt19937 random(7);
+            for (int frame = 0; frame < 12; ++frame) {
+                page& p = *picture;
+                switch (frame % 4) {
+                case 0:
+                    for (const int i :
+                         {0, page_width - 1, (page_height - 1) * page_width, page_width * page_height - 1})
+                        p[i] ^= 5;
+                    for (int k = 0; k < 40; ++k)
+                        p[random() % p.size()] ^= static_cast<std::uint8_t>(1 + random() % 15);
+                    break;
+                case 1:
+                    for (int y = 100; y < 220; ++y)
+                        for (int x = 200; x < 450; ++x)
+                            p[y * page_width + x] = p[(y + 1) * page_width + x];
+                    break;
+                case 2:
+                    for (int x = 0; x < page_width; ++x)
+                        p[171 * page_width + x] ^= 3;
+                    for (int y = 0; y < page_height; ++y)
+                        p[y * page_width] ^= 6, p[y * page_width + page_width - 1] ^= 6;
+                    break;
+                default:
+                    break;
+                }
+                const bool any = bands.take_changes(p, false);
+                EXPECT_EQ(any, frame % 4 != 3) << w << "x" << h << " frame " << frame;
+                int drawn = 0;
+                for (int y0 = 0; any && y0 < box.h; y0 += band_rows) {
+                    const int y1 = std::min(y0 + band_rows, box.h);
+                    int first = y0, last = y1 - 1;
+                    while (first < y1 && !bands.row_changed(first))
+                        ++first;
+                    if (first == y1) continue;
+                    while (!bands.row_changed(last))
+                        --last;
+                    bands.draw_rows(p, first, last + 1, band.data());
+                    for (int y = first; y <= last; ++y, ++drawn)
+                        std::copy_n(band.data() + std::size_t(y - first) * box.w, box.w,
+                                    kept.data() + std::size_t(box.y + y) * w + box.x);
+                }
+                const std::vector<std::uint32_t> expected = whole(fresh, p, w, h);
+                int wrong = 0;
+                for (std::size_t i = 0; i < kept.size(); ++i)
+                    wrong += kept[i] != expected[i];
+                EXPECT_EQ(wrong, 0) << w << "x" << h << " frame " << frame;
+                if (frame % 4 != 3) {
+                    EXPECT_GT(drawn, 0) << w << "x" << h << " frame " << frame;
+                }
+                if (frame % 4 == 0) {
+                    EXPECT_LT(drawn, box.h) << w << "x" << h << " frame " << frame;
+                }
             }
         }
-    }
 }

@@ -184,8 +184,10 @@ void page_spreader::lay_out_pairs(const std::vector<int>& share_of_table) {
     pairs_.clear();
     pair_mixes_.clear();
     // Columns that mix nothing make the letterbox a whole multiple of the
-    // page's width, so its rows are whole pairs of blocks.
-    if (box_.w < page_width || box_.w % 32 != 0 || !has_avx2()) return;
+    // page's width, so its rows are whole blocks of 16 and, with AVX2,
+    // whole pairs of them.
+    if (box_.w < page_width || box_.w % 16 != 0 || block_ != 16 || !mixed_.empty()) return;
+    if (has_avx2() && box_.w % 32 != 0) return;
     for (const spread_entry& c : columns_)
         if (c.a != c.b) return;
     // Each channel's values, in the order they first come.
@@ -215,7 +217,7 @@ void page_spreader::lay_out_pairs(const std::vector<int>& share_of_table) {
                                                 std::uint32_t(values[k][j]) << (8 * k), share) >>
                         (8 * k));
     }
-    for (int x = 0; x < box_.w; x += 32) {
+    for (int x = 0; x + 32 <= box_.w && has_avx2(); x += 32) {
         block_pair& p = pairs_.emplace_back();
         for (int half = 0; half < 2; ++half) {
             const int x0 = x + half * 16;
@@ -275,6 +277,53 @@ void spread_wide_runs(const std::uint8_t* source, const std::vector<page_spreade
 }
 
 #if defined(SPREAD_BY_SHUFFLES)
+// Four channels of 16 pixels woven into pixels and stored.
+SHUFFLE_TARGET inline void store_block(__m128i b0, __m128i b1, __m128i b2, __m128i b3, std::uint32_t* out) {
+    const __m128i low01 = _mm_unpacklo_epi8(b0, b1), high01 = _mm_unpackhi_epi8(b0, b1);
+    const __m128i low23 = _mm_unpacklo_epi8(b2, b3), high23 = _mm_unpackhi_epi8(b2, b3);
+    auto* o = reinterpret_cast<__m128i*>(out);
+    _mm_storeu_si128(o, _mm_unpacklo_epi16(low01, low23));
+    _mm_storeu_si128(o + 1, _mm_unpackhi_epi16(low01, low23));
+    _mm_storeu_si128(o + 2, _mm_unpacklo_epi16(high01, high23));
+    _mm_storeu_si128(o + 3, _mm_unpackhi_epi16(high01, high23));
+}
+
+// A block's 16 colours, from the page row.
+SHUFFLE_TARGET inline __m128i block_colours(const std::uint8_t* row, const page_spreader::column_block& b) {
+    const __m128i source = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + b.first));
+    return _mm_and_si128(_mm_shuffle_epi8(source, _mm_load_si128(reinterpret_cast<const __m128i*>(b.from.data()))),
+                         _mm_set1_epi8(15));
+}
+
+SHUFFLE_TARGET inline __m128i load_table(const std::array<std::uint8_t, 16>& table) {
+    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(table.data()));
+}
+
+// Page rows a and b mixed into a row of whole blocks, as mix_pairs does two
+// blocks at a time: each channel looked up in the row's table by the places
+// of its two values.
+SHUFFLE_TARGET void mix_blocks(const std::uint8_t* a, const std::uint8_t* b,
+                               const std::vector<page_spreader::column_block>& blocks,
+                               const std::array<std::array<std::uint8_t, 16>, 4>& levels_by_four,
+                               const std::array<std::array<std::uint8_t, 16>, 4>& levels,
+                               const page_spreader::channel_tables& mix, std::uint32_t* out) {
+    const __m128i h0 = load_table(levels_by_four[0]), h1 = load_table(levels_by_four[1]);
+    const __m128i h2 = load_table(levels_by_four[2]), h3 = load_table(levels_by_four[3]);
+    const __m128i l0 = load_table(levels[0]), l1 = load_table(levels[1]);
+    const __m128i l2 = load_table(levels[2]), l3 = load_table(levels[3]);
+    const __m128i t0 = load_table(mix.channel[0]), t1 = load_table(mix.channel[1]);
+    const __m128i t2 = load_table(mix.channel[2]), t3 = load_table(mix.channel[3]);
+    auto channel = [](__m128i h, __m128i l, __m128i t, __m128i ca, __m128i cb) SHUFFLE_TARGET {
+        return _mm_shuffle_epi8(t, _mm_or_si128(_mm_shuffle_epi8(h, ca), _mm_shuffle_epi8(l, cb)));
+    };
+    for (const page_spreader::column_block& block : blocks) {
+        const __m128i ca = block_colours(a, block), cb = block_colours(b, block);
+        store_block(channel(h0, l0, t0, ca, cb), channel(h1, l1, t1, ca, cb), channel(h2, l2, t2, ca, cb),
+                    channel(h3, l3, t3, ca, cb), out);
+        out += 16;
+    }
+}
+
 // A page row spread block by block: the block's page columns shuffled into its output
 // columns, then each channel of their colours looked up by one more shuffle
 // and the four channels woven into pixels. Writes 16 pixels a block, up to
@@ -286,20 +335,10 @@ SHUFFLE_TARGET void spread_blocks(const std::uint8_t* row, const page_spreader::
     const __m128i c1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(channels[1].data()));
     const __m128i c2 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(channels[2].data()));
     const __m128i c3 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(channels[3].data()));
-    const __m128i low_bits = _mm_set1_epi8(15);
     for (const page_spreader::column_block* b = first; b != last; ++b) {
-        const __m128i source = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + b->first));
-        const __m128i colours = _mm_and_si128(
-            _mm_shuffle_epi8(source, _mm_load_si128(reinterpret_cast<const __m128i*>(b->from.data()))), low_bits);
-        const __m128i b0 = _mm_shuffle_epi8(c0, colours), b1 = _mm_shuffle_epi8(c1, colours);
-        const __m128i b2 = _mm_shuffle_epi8(c2, colours), b3 = _mm_shuffle_epi8(c3, colours);
-        const __m128i low01 = _mm_unpacklo_epi8(b0, b1), high01 = _mm_unpackhi_epi8(b0, b1);
-        const __m128i low23 = _mm_unpacklo_epi8(b2, b3), high23 = _mm_unpackhi_epi8(b2, b3);
-        auto* o = reinterpret_cast<__m128i*>(out);
-        _mm_storeu_si128(o, _mm_unpacklo_epi16(low01, low23));
-        _mm_storeu_si128(o + 1, _mm_unpackhi_epi16(low01, low23));
-        _mm_storeu_si128(o + 2, _mm_unpacklo_epi16(high01, high23));
-        _mm_storeu_si128(o + 3, _mm_unpackhi_epi16(high01, high23));
+        const __m128i colours = block_colours(row, *b);
+        store_block(_mm_shuffle_epi8(c0, colours), _mm_shuffle_epi8(c1, colours), _mm_shuffle_epi8(c2, colours),
+                    _mm_shuffle_epi8(c3, colours), out);
         out += width;
     }
 }
@@ -561,6 +600,20 @@ void page_spreader::draw_rows(const page& picture, int y0, int y1, std::uint32_t
     const std::size_t row_bytes = std::size_t(box_.w) * sizeof(std::uint32_t);
     for (int y = y0; y < y1; ++y, out += box_.w) {
         const spread_entry e = rows_[y];
+#if defined(SPREAD_BY_SHUFFLES)
+        // Rows of whole blocks are made straight in out, with no line.
+        if (!pair_mixes_.empty()) {
+            const std::uint8_t* a = picture.data() + e.a * page_width;
+            if (e.a != e.b)
+                mix_blocks(a, picture.data() + e.b * page_width, blocks_, levels_by_four_, levels_,
+                           pair_mixes_[row_mix_[y]], out);
+            else if (y > y0 && rows_[y - 1].a == e.a && rows_[y - 1].b == e.a)
+                std::memcpy(out, out - box_.w, row_bytes); // made just now
+            else
+                spread_blocks(a, blocks_.data(), blocks_.data() + blocks_.size(), block_, channels_, out);
+            continue;
+        }
+#endif
         const std::uint32_t* a = spread_line(picture, e.a);
         if (e.a == e.b)
             std::memcpy(out, a, row_bytes);

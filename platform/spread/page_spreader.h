@@ -134,18 +134,19 @@ class page_spreader {
     std::array<std::array<std::uint8_t, 16>, 4> channels_{}; // byte k of each colour, by colour
 
     // Where no output column mixes two page columns (the letterbox a whole
-    // multiple of the page's width), each channel of the palette takes at
-    // most four values and the processor has AVX2, output rows are made
-    // straight in the target, two blocks a step, with no line between: a
-    // row of one page row through channels_, copied from the row above
-    // where that is the same page row, and a mixed row from its two page
-    // rows at once. For a mixed row each channel's value is looked up by the
-    // pair of the two colours' places among that channel's values (levels_:
-    // the place, and four times it), in the table of the row's share.
-    // Nothing is written past the letterbox's edge.
-    std::vector<block_pair> pairs_; // empty where rows are made through lines
+    // multiple of the page's width, so its rows are whole blocks of 16) and
+    // each channel of the palette takes at most four values, output rows are
+    // made straight in the target with no line between: a row of one page
+    // row through channels_, copied from the row above where that is the
+    // same page row, and a mixed row from its two page rows at once. For a
+    // mixed row each channel's value is looked up by the pair of the two
+    // colours' places among that channel's values (levels_: the place, and
+    // four times it), in the table of the row's share. draw makes them two
+    // blocks a step where the processor has AVX2 (pairs_), draw_rows one
+    // block a step. Nothing is written past the letterbox's edge.
+    std::vector<block_pair> pairs_; // empty where draw makes rows through lines
     std::array<std::array<std::uint8_t, 16>, 4> levels_{}, levels_by_four_{};
-    std::vector<channel_tables> pair_mixes_; // by the entry's table in mixes_
+    std::vector<channel_tables> pair_mixes_; // by the entry's table in mixes_; empty where draw_rows uses lines
 
     // Two page rows spread over the letterbox's columns, each with room for
     // a whole store past its end.
