@@ -196,28 +196,38 @@ const references = ['empty', 'gamepad', 'blink', 'floor', 'put', 'offscreen'];
 const titleReferences = new Set(['empty', 'gamepad', 'blink']);
 
 // Each demo beside all the references, every page in a browser of its own
-// and all measured at once: on the title page, then animating.
+// and all measured at once: on the title page, then animating. A browser
+// opened earlier can read a few per cent more than the same page opened
+// after it, so each demo's pages open in the reverse order every other
+// round, and the two demos' in opposite orders.
 const rows = [];
 try {
   for (let round = 0; round < rounds; ++round) {
-    for (const name of ['demo_a', 'demo_b']) {
-      const opened = [];
+    for (const [index, name] of ['demo_a', 'demo_b'].entries()) {
+      const opened = new Map();
       try {
-        for (const ref of references) opened.push(await open(refUrl(ref)));
-        const demo = await open(demoUrl(name), (page) =>
-          page.waitForFunction(() => document.body.dataset.state === 'running'),
-        );
-        opened.push(demo);
-        const onTitle = await shares(opened);
-        await demo.page.keyboard.press('Space');
-        const animating = await shares(opened);
-        const row = { name, title: onTitle.at(-1), animating: animating.at(-1) };
-        references.forEach((ref, i) => {
-          row[ref] = titleReferences.has(ref) ? onTitle[i] : animating[i];
-        });
+        const pages = [...references, name];
+        if ((round + index) % 2 === 1) pages.reverse();
+        for (const p of pages) {
+          opened.set(
+            p,
+            p === name
+              ? await open(demoUrl(name), (page) =>
+                  page.waitForFunction(() => document.body.dataset.state === 'running'),
+                )
+              : await open(refUrl(p)),
+          );
+        }
+        const all = [...opened.values()];
+        const byPage = (measured) => new Map([...opened.keys()].map((p, i) => [p, measured[i]]));
+        const onTitle = byPage(await shares(all));
+        await opened.get(name).page.keyboard.press('Space');
+        const animating = byPage(await shares(all));
+        const row = { name, title: onTitle.get(name), animating: animating.get(name) };
+        for (const ref of references) row[ref] = (titleReferences.has(ref) ? onTitle : animating).get(ref);
         rows.push(row);
       } finally {
-        for (const o of opened) await close(o);
+        for (const o of opened.values()) await close(o);
       }
     }
   }
