@@ -208,16 +208,8 @@ try {
       try {
         const pages = [...references, name];
         if ((round + index) % 2 === 1) pages.reverse();
-        for (const p of pages) {
-          opened.set(
-            p,
-            p === name
-              ? await open(demoUrl(name), (page) =>
-                  page.waitForFunction(() => document.body.dataset.state === 'running'),
-                )
-              : await open(refUrl(p)),
-          );
-        }
+        const running = (page) => page.waitForFunction(() => document.body.dataset.state === 'running');
+        for (const p of pages) opened.set(p, p === name ? await open(demoUrl(name), running) : await open(refUrl(p)));
         const all = [...opened.values()];
         const byPage = (measured) => new Map([...opened.keys()].map((p, i) => [p, measured[i]]));
         const onTitle = byPage(await shares(all));

@@ -182,16 +182,10 @@ TEST(PageSpreader, ChangedRowsInBandsMatchAWholeDraw) {
                 EXPECT_EQ(any, frame % 4 != 3) << w << "x" << h << " frame " << frame;
                 int drawn = 0;
                 for (int y0 = 0; any && y0 < box.h; y0 += band_rows) {
-                    const int y1 = std::min(y0 + band_rows, box.h);
-                    int first = y0, last = y1 - 1;
-                    while (first < y1 && !bands.row_changed(first))
-                        ++first;
-                    if (first == y1) continue;
-                    while (!bands.row_changed(last))
-                        --last;
-                    bands.draw_rows(p, first, last + 1, band.data());
-                    for (int y = first; y <= last; ++y, ++drawn)
-                        std::copy_n(band.data() + std::size_t(y - first) * box.w, box.w,
+                    const page_spreader::row_span rows = bands.changed_rows(y0, std::min(y0 + band_rows, box.h));
+                    bands.draw_rows(p, rows.from, rows.to, band.data());
+                    for (int y = rows.from; y < rows.to; ++y, ++drawn)
+                        std::copy_n(band.data() + std::size_t(y - rows.from) * box.w, box.w,
                                     kept.data() + std::size_t(box.y + y) * w + box.x);
                 }
                 const std::vector<std::uint32_t> expected = whole(fresh, p, w, h);

@@ -545,7 +545,6 @@ area page_spreader::draw(const page& picture, bool everything, const spread_targ
     if (target.pixels == nullptr || target.w != w_ || target.h != h_ || box_.w <= 0 || box_.h <= 0) return {};
     if (!take_changes(picture, everything)) return {};
 
-    const std::size_t row_bytes = std::size_t(box_.w) * sizeof(std::uint32_t);
     int top = -1, bottom = -1;
     for (int y = 0; y < box_.h; ++y) {
         const spread_entry e = rows_[y];
@@ -561,17 +560,14 @@ area page_spreader::draw(const page& picture, bool everything, const spread_targ
                 mix_pairs(a, picture.data() + e.b * page_width, pairs_, levels_by_four_, levels_,
                           pair_mixes_[row_mix_[y]], out);
             else if (y > 0 && rows_[y - 1].a == e.a && rows_[y - 1].b == e.a)
-                std::memcpy(out, bytes - target.pitch + box_.x * sizeof(std::uint32_t), row_bytes); // drawn just now
+                std::memcpy(out, bytes - target.pitch + box_.x * sizeof(std::uint32_t),
+                            std::size_t(box_.w) * sizeof(std::uint32_t)); // drawn just now
             else
                 spread_pairs(a, pairs_, channels_, out);
             continue;
         }
 #endif
-        const std::uint32_t* a = spread_line(picture, e.a);
-        if (e.a == e.b)
-            std::memcpy(out, a, row_bytes);
-        else
-            mix_lines(a, spread_line(picture, e.b), e.share, out, box_.w);
+        line_row(picture, e, out);
     }
     if (top < 0) return {};
     return {box_.x, box_.y + top, box_.w, bottom - top + 1};
@@ -592,8 +588,22 @@ bool page_spreader::take_changes(const page& picture, bool everything) {
     return any;
 }
 
-bool page_spreader::row_changed(int y) const {
-    return row_changed_[rows_[y].a] || row_changed_[rows_[y].b];
+page_spreader::row_span page_spreader::changed_rows(int y0, int y1) const {
+    auto changed = [&](int y) { return row_changed_[rows_[y].a] || row_changed_[rows_[y].b]; };
+    int from = y0, to = y1;
+    while (from < to && !changed(from))
+        ++from;
+    while (to > from && !changed(to - 1))
+        --to;
+    return {from, to};
+}
+
+void page_spreader::line_row(const page& picture, spread_entry e, std::uint32_t* out) {
+    const std::uint32_t* a = spread_line(picture, e.a);
+    if (e.a == e.b)
+        std::memcpy(out, a, std::size_t(box_.w) * sizeof(std::uint32_t));
+    else
+        mix_lines(a, spread_line(picture, e.b), e.share, out, box_.w);
 }
 
 void page_spreader::draw_rows(const page& picture, int y0, int y1, std::uint32_t* out) {
@@ -614,11 +624,7 @@ void page_spreader::draw_rows(const page& picture, int y0, int y1, std::uint32_t
             continue;
         }
 #endif
-        const std::uint32_t* a = spread_line(picture, e.a);
-        if (e.a == e.b)
-            std::memcpy(out, a, row_bytes);
-        else
-            mix_lines(a, spread_line(picture, e.b), e.share, out, box_.w);
+        line_row(picture, e, out);
     }
 }
 area page_spreader::reach(int x, int y, int w, int h) const {

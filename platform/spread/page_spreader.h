@@ -56,10 +56,15 @@ class page_spreader {
     // small buffer that stays in the processor's cache: take_changes notes
     // the page rows that differ from those last drawn (all of them when
     // everything is set) and keeps the picture, false when none do;
-    // row_changed says whether letterbox row y takes one of them; draw_rows
-    // writes letterbox rows [y0, y1) whole into out, box().w pixels a row.
+    // changed_rows gives the letterbox rows of [y0, y1) from the first that
+    // takes one of them to the last (empty when none does); draw_rows writes
+    // letterbox rows [y0, y1) whole into out, box().w pixels a row.
+    struct row_span {
+        int from;
+        int to;
+    };
     bool take_changes(const page& picture, bool everything);
-    bool row_changed(int y) const;
+    row_span changed_rows(int y0, int y1) const;
     void draw_rows(const page& picture, int y0, int y1, std::uint32_t* out);
     // Where the page stands on the screen; the rest is the bars.
     spread_math::area box() const { return box_; }
@@ -103,6 +108,8 @@ class page_spreader {
 
   private:
     const std::uint32_t* spread_line(const page& picture, int row);
+    // Output row e through lines: a copy of one, or two mixed.
+    void line_row(const page& picture, spread_math::spread_entry e, std::uint32_t* out);
     void lay_out_pairs(const std::vector<int>& share_of_table);
 
     int w_ = 0, h_ = 0;

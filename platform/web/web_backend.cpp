@@ -24,8 +24,8 @@ constexpr int key_field_size = 32;
 
 // The screen is spread and put in bands of rows of about this many bytes,
 // small enough to stay in a core's cache from the spread to the put: after a
-// tick's sleep a screen-sized buffer is cold, and writing the changes into
-// it cost more than spreading whole bands here.
+// tick's sleep a screen-sized buffer is cold, and writing just the changes
+// into it cost as much as spreading whole bands here.
 constexpr int band_bytes = 160 * 1024;
 
 // clang-format off
@@ -218,17 +218,11 @@ void web_backend::show(const page& picture, bool everything) {
     // into the band and put from it while it is still in the cache. The bars
     // stay as the canvas was cleared, black.
     for (int y0 = 0; y0 < box.h; y0 += band_rows_) {
-        const int y1 = std::min(y0 + band_rows_, box.h);
-        int first = y0;
-        while (first < y1 && !spreader_.row_changed(first))
-            ++first;
-        if (first == y1) continue;
-        int last = y1 - 1;
-        while (!spreader_.row_changed(last))
-            --last;
-        spreader_.draw_rows(picture, first, last + 1, band_.data());
-        page_show_rows(band_.data(), box.w, band_rows_, box.x, box.y + first, last + 1 - first, spreader_.width(),
-                       spreader_.height());
+        const page_spreader::row_span rows = spreader_.changed_rows(y0, std::min(y0 + band_rows_, box.h));
+        if (rows.from == rows.to) continue;
+        spreader_.draw_rows(picture, rows.from, rows.to, band_.data());
+        page_show_rows(band_.data(), box.w, band_rows_, box.x, box.y + rows.from, rows.to - rows.from,
+                       spreader_.width(), spreader_.height());
     }
 }
 
