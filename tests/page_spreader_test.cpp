@@ -139,8 +139,18 @@ TEST(PageSpreader, DrawFollowsTheRuleOnEveryColumnPath) {
 // the edge columns, or change nothing, on every column path and with rows
 // made straight (the standard colours at whole multiples) or through lines.
 TEST(PageSpreader, ChangedRowsInBandsMatchAWholeDraw) {
-    const std::array<std::array<int, 2>, 8> sizes{
-        {{1280, 960}, {640, 480}, {800, 600}, {963, 722}, {3840, 2160}, {6000, 4500}, {500, 375}, {320, 240}}};
+    // One to five copies of each page column, and none.
+    const std::array<std::array<int, 2>, 11> sizes{{{1280, 960},
+                                                    {640, 480},
+                                                    {1920, 1440},
+                                                    {2560, 1920},
+                                                    {3200, 2400},
+                                                    {800, 600},
+                                                    {963, 722},
+                                                    {3840, 2160},
+                                                    {6000, 4500},
+                                                    {500, 375},
+                                                    {320, 240}}};
     constexpr int band_rows = 32;
     for (const std::array<std::uint32_t, 16>& palette : {test_palette(), odd_palette()})
         for (const auto [w, h] : sizes) {

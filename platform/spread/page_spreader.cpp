@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -16,6 +17,7 @@
 #define SPREAD_BY_SHUFFLES 1
 #define SHUFFLE_TARGET
 #include <tmmintrin.h>
+#include <wasm_simd128.h>
 #endif
 
 using spread_math::area;
@@ -183,6 +185,7 @@ void page_spreader::lay_out(int w, int h, const std::array<std::uint32_t, 16>& p
 void page_spreader::lay_out_pairs(const std::vector<int>& share_of_table) {
     pairs_.clear();
     pair_mixes_.clear();
+    copies_ = 0;
     // Columns that mix nothing make the letterbox a whole multiple of the
     // page's width, so its rows are whole blocks of 16 and, with AVX2,
     // whole pairs of them.
@@ -217,6 +220,12 @@ void page_spreader::lay_out_pairs(const std::vector<int>& share_of_table) {
                                                 std::uint32_t(values[k][j]) << (8 * k), share) >>
                         (8 * k));
     }
+    // One to four copies of each page column are draw_rows's straight rows.
+    const int copies = box_.w / page_width;
+    bool copied = box_.w % page_width == 0 && copies <= 4;
+    for (int x = 0; x < box_.w && copied; ++x)
+        copied = columns_[x].a == x / copies;
+    if (copied) copies_ = copies;
     for (int x = 0; x + 32 <= box_.w && has_avx2(); x += 32) {
         block_pair& p = pairs_.emplace_back();
         for (int half = 0; half < 2; ++half) {
@@ -277,21 +286,52 @@ void spread_wide_runs(const std::uint8_t* source, const std::vector<page_spreade
 }
 
 #if defined(SPREAD_BY_SHUFFLES)
-// Four channels of 16 pixels woven into pixels and stored.
+// Each byte of index looked up in table, every index below 16: WebAssembly's
+// own swizzle, which _mm_shuffle_epi8's mapping would mask first.
+SHUFFLE_TARGET inline __m128i look_up(__m128i table, __m128i index) {
+#if defined(__wasm_simd128__)
+    return (__m128i)wasm_i8x16_swizzle((v128_t)table, (v128_t)index);
+#else
+    return _mm_shuffle_epi8(table, index);
+#endif
+}
+
+// The lanes of four pixels that the j-th four of their Wide copies each take.
+template <int Wide, int J> constexpr int copied_lanes() {
+    int lanes = 0;
+    for (int i = 0; i < 4; ++i)
+        lanes |= (4 * J + i) / Wide << (2 * i);
+    return lanes;
+}
+
+template <int Wide, int J> SHUFFLE_TARGET inline __m128i copied(__m128i pixels) {
+    constexpr int lanes = copied_lanes<Wide, J>();
+    return _mm_shuffle_epi32(pixels, lanes);
+}
+
+template <int Wide, int... J>
+SHUFFLE_TARGET inline void store_copies(__m128i pixels, __m128i* out, std::integer_sequence<int, J...>) {
+    (_mm_storeu_si128(out + J, copied<Wide, J>(pixels)), ...);
+}
+
+// Four channels of 16 pixels woven into pixels and stored, each Wide times
+// side by side.
+template <int Wide = 1>
 SHUFFLE_TARGET inline void store_block(__m128i b0, __m128i b1, __m128i b2, __m128i b3, std::uint32_t* out) {
     const __m128i low01 = _mm_unpacklo_epi8(b0, b1), high01 = _mm_unpackhi_epi8(b0, b1);
     const __m128i low23 = _mm_unpacklo_epi8(b2, b3), high23 = _mm_unpackhi_epi8(b2, b3);
     auto* o = reinterpret_cast<__m128i*>(out);
-    _mm_storeu_si128(o, _mm_unpacklo_epi16(low01, low23));
-    _mm_storeu_si128(o + 1, _mm_unpackhi_epi16(low01, low23));
-    _mm_storeu_si128(o + 2, _mm_unpacklo_epi16(high01, high23));
-    _mm_storeu_si128(o + 3, _mm_unpackhi_epi16(high01, high23));
+    const auto copies = std::make_integer_sequence<int, Wide>{};
+    store_copies<Wide>(_mm_unpacklo_epi16(low01, low23), o, copies);
+    store_copies<Wide>(_mm_unpackhi_epi16(low01, low23), o + Wide, copies);
+    store_copies<Wide>(_mm_unpacklo_epi16(high01, high23), o + 2 * Wide, copies);
+    store_copies<Wide>(_mm_unpackhi_epi16(high01, high23), o + 3 * Wide, copies);
 }
 
 // A block's 16 colours, from the page row.
 SHUFFLE_TARGET inline __m128i block_colours(const std::uint8_t* row, const page_spreader::column_block& b) {
     const __m128i source = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + b.first));
-    return _mm_and_si128(_mm_shuffle_epi8(source, _mm_load_si128(reinterpret_cast<const __m128i*>(b.from.data()))),
+    return _mm_and_si128(look_up(source, _mm_load_si128(reinterpret_cast<const __m128i*>(b.from.data()))),
                          _mm_set1_epi8(15));
 }
 
@@ -299,11 +339,28 @@ SHUFFLE_TARGET inline __m128i load_table(const std::array<std::uint8_t, 16>& tab
     return _mm_loadu_si128(reinterpret_cast<const __m128i*>(table.data()));
 }
 
-// Page rows a and b mixed into a row of whole blocks, as mix_pairs does two
-// blocks at a time: each channel looked up in the row's table by the places
-// of its two values.
-SHUFFLE_TARGET void mix_blocks(const std::uint8_t* a, const std::uint8_t* b,
-                               const std::vector<page_spreader::column_block>& blocks,
+// Sixteen page columns' colours.
+SHUFFLE_TARGET inline __m128i page_colours(const std::uint8_t* from) {
+    return _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(from)), _mm_set1_epi8(15));
+}
+
+// A page row straight into an output row Wide times the page's width: each
+// channel looked up by colour, each pixel stored Wide times.
+template <int Wide>
+SHUFFLE_TARGET void spread_copies(const std::uint8_t* row, const std::array<std::array<std::uint8_t, 16>, 4>& channels,
+                                  std::uint32_t* out) {
+    const __m128i c0 = load_table(channels[0]), c1 = load_table(channels[1]);
+    const __m128i c2 = load_table(channels[2]), c3 = load_table(channels[3]);
+    for (int x = 0; x < page_width; x += 16, out += 16 * Wide) {
+        const __m128i colours = page_colours(row + x);
+        store_block<Wide>(look_up(c0, colours), look_up(c1, colours), look_up(c2, colours), look_up(c3, colours), out);
+    }
+}
+
+// Page rows a and b mixed into the same: each channel looked up in the
+// row's table by the places of its two values (see pairs_).
+template <int Wide>
+SHUFFLE_TARGET void mix_copies(const std::uint8_t* a, const std::uint8_t* b,
                                const std::array<std::array<std::uint8_t, 16>, 4>& levels_by_four,
                                const std::array<std::array<std::uint8_t, 16>, 4>& levels,
                                const page_spreader::channel_tables& mix, std::uint32_t* out) {
@@ -313,14 +370,12 @@ SHUFFLE_TARGET void mix_blocks(const std::uint8_t* a, const std::uint8_t* b,
     const __m128i l2 = load_table(levels[2]), l3 = load_table(levels[3]);
     const __m128i t0 = load_table(mix.channel[0]), t1 = load_table(mix.channel[1]);
     const __m128i t2 = load_table(mix.channel[2]), t3 = load_table(mix.channel[3]);
-    auto channel = [](__m128i h, __m128i l, __m128i t, __m128i ca, __m128i cb) SHUFFLE_TARGET {
-        return _mm_shuffle_epi8(t, _mm_or_si128(_mm_shuffle_epi8(h, ca), _mm_shuffle_epi8(l, cb)));
-    };
-    for (const page_spreader::column_block& block : blocks) {
-        const __m128i ca = block_colours(a, block), cb = block_colours(b, block);
-        store_block(channel(h0, l0, t0, ca, cb), channel(h1, l1, t1, ca, cb), channel(h2, l2, t2, ca, cb),
-                    channel(h3, l3, t3, ca, cb), out);
-        out += 16;
+    auto channel = [](__m128i h, __m128i l, __m128i t, __m128i ca, __m128i cb)
+                       SHUFFLE_TARGET { return look_up(t, _mm_or_si128(look_up(h, ca), look_up(l, cb))); };
+    for (int x = 0; x < page_width; x += 16, out += 16 * Wide) {
+        const __m128i ca = page_colours(a + x), cb = page_colours(b + x);
+        store_block<Wide>(channel(h0, l0, t0, ca, cb), channel(h1, l1, t1, ca, cb), channel(h2, l2, t2, ca, cb),
+                          channel(h3, l3, t3, ca, cb), out);
     }
 }
 
@@ -331,14 +386,11 @@ SHUFFLE_TARGET void mix_blocks(const std::uint8_t* a, const std::uint8_t* b,
 SHUFFLE_TARGET void spread_blocks(const std::uint8_t* row, const page_spreader::column_block* first,
                                   const page_spreader::column_block* last, int width,
                                   const std::array<std::array<std::uint8_t, 16>, 4>& channels, std::uint32_t* out) {
-    const __m128i c0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(channels[0].data()));
-    const __m128i c1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(channels[1].data()));
-    const __m128i c2 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(channels[2].data()));
-    const __m128i c3 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(channels[3].data()));
+    const __m128i c0 = load_table(channels[0]), c1 = load_table(channels[1]);
+    const __m128i c2 = load_table(channels[2]), c3 = load_table(channels[3]);
     for (const page_spreader::column_block* b = first; b != last; ++b) {
         const __m128i colours = block_colours(row, *b);
-        store_block(_mm_shuffle_epi8(c0, colours), _mm_shuffle_epi8(c1, colours), _mm_shuffle_epi8(c2, colours),
-                    _mm_shuffle_epi8(c3, colours), out);
+        store_block(look_up(c0, colours), look_up(c1, colours), look_up(c2, colours), look_up(c3, colours), out);
         out += width;
     }
 }
@@ -611,22 +663,51 @@ void page_spreader::draw_rows(const page& picture, int y0, int y1, std::uint32_t
     for (int y = y0; y < y1; ++y, out += box_.w) {
         const spread_entry e = rows_[y];
 #if defined(SPREAD_BY_SHUFFLES)
-        // Rows of whole blocks are made straight in out, with no line.
-        if (!pair_mixes_.empty()) {
+        // Rows of copied columns are made straight in out, with no line.
+        if (copies_ > 0) {
             const std::uint8_t* a = picture.data() + e.a * page_width;
             if (e.a != e.b)
-                mix_blocks(a, picture.data() + e.b * page_width, blocks_, levels_by_four_, levels_,
-                           pair_mixes_[row_mix_[y]], out);
+                mix_copied_row(a, picture.data() + e.b * page_width, pair_mixes_[row_mix_[y]], out);
             else if (y > y0 && rows_[y - 1].a == e.a && rows_[y - 1].b == e.a)
                 std::memcpy(out, out - box_.w, row_bytes); // made just now
             else
-                spread_blocks(a, blocks_.data(), blocks_.data() + blocks_.size(), block_, channels_, out);
+                copy_row(a, out);
             continue;
         }
 #endif
         line_row(picture, e, out);
     }
 }
+
+#if defined(SPREAD_BY_SHUFFLES)
+void page_spreader::copy_row(const std::uint8_t* a, std::uint32_t* out) const {
+    switch (copies_) {
+    case 1:
+        return spread_copies<1>(a, channels_, out);
+    case 2:
+        return spread_copies<2>(a, channels_, out);
+    case 3:
+        return spread_copies<3>(a, channels_, out);
+    default:
+        return spread_copies<4>(a, channels_, out);
+    }
+}
+
+void page_spreader::mix_copied_row(const std::uint8_t* a, const std::uint8_t* b, const channel_tables& mix,
+                                   std::uint32_t* out) const {
+    switch (copies_) {
+    case 1:
+        return mix_copies<1>(a, b, levels_by_four_, levels_, mix, out);
+    case 2:
+        return mix_copies<2>(a, b, levels_by_four_, levels_, mix, out);
+    case 3:
+        return mix_copies<3>(a, b, levels_by_four_, levels_, mix, out);
+    default:
+        return mix_copies<4>(a, b, levels_by_four_, levels_, mix, out);
+    }
+}
+#endif
+
 area page_spreader::reach(int x, int y, int w, int h) const {
     if (box_.w <= 0 || box_.h <= 0 || w <= 0 || h <= 0) return {};
     // The first and last output lines whose sources meet [from, from + n).

@@ -111,6 +111,10 @@ class page_spreader {
     // Output row e through lines: a copy of one, or two mixed.
     void line_row(const page& picture, spread_math::spread_entry e, std::uint32_t* out);
     void lay_out_pairs(const std::vector<int>& share_of_table);
+    // draw_rows's straight rows (see pairs_): one page row, or two mixed.
+    void copy_row(const std::uint8_t* a, std::uint32_t* out) const;
+    void mix_copied_row(const std::uint8_t* a, const std::uint8_t* b, const channel_tables& mix,
+                        std::uint32_t* out) const;
 
     int w_ = 0, h_ = 0;
     spread_math::area box_{}; // where the page stands on the screen; the rest is the bars
@@ -149,11 +153,14 @@ class page_spreader {
     // mixed row each channel's value is looked up by the pair of the two
     // colours' places among that channel's values (levels_: the place, and
     // four times it), in the table of the row's share. draw makes them two
-    // blocks a step where the processor has AVX2 (pairs_), draw_rows one
-    // block a step. Nothing is written past the letterbox's edge.
+    // blocks a step where the processor has AVX2 (pairs_); draw_rows, where
+    // each page column is one to four output columns (copies_), 16 page
+    // columns a step, each pixel made once and stored copies_ times. Nothing
+    // is written past the letterbox's edge.
     std::vector<block_pair> pairs_; // empty where draw makes rows through lines
     std::array<std::array<std::uint8_t, 16>, 4> levels_{}, levels_by_four_{};
-    std::vector<channel_tables> pair_mixes_; // by the entry's table in mixes_; empty where draw_rows uses lines
+    std::vector<channel_tables> pair_mixes_; // by the entry's table in mixes_
+    int copies_ = 0;                         // 0 where draw_rows makes rows through lines
 
     // Two page rows spread over the letterbox's columns, each with room for
     // a whole store past its end.
