@@ -235,7 +235,13 @@ describe('around a run', () => {
     assert.equal(touch.keys, 8, said);
     assert.equal(keys.keys, 8, said);
     assert.ok(touch.gap <= Math.max(75, keys.gap + 10), `a tap stalled the frame loop: ${said}`);
-    assert.ok(touch.latency <= keys.latency + 30, `taps reach the program later than keys: ${said}`);
+    // The program takes its keys once a tick, so a press waits up to one
+    // tick whichever way it comes: both halves' middle wait is within one,
+    // where a stalled tap's took nearly two. (Their two middles differ by
+    // chance by more than any fixed margin now and then.)
+    const tickMs = 1000 / 18.2065;
+    assert.ok(touch.latency <= tickMs + 10, `taps reach the program later than a tick: ${said}`);
+    assert.ok(keys.latency <= tickMs + 10, `keys reach the program later than a tick: ${said}`);
     await closePage(opened);
   });
 
