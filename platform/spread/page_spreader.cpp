@@ -357,8 +357,8 @@ SHUFFLE_TARGET void spread_copies(const std::uint8_t* row, const std::array<std:
     }
 }
 
-// Page rows a and b mixed into the same: each channel looked up in the
-// row's table by the places of its two values (see pairs_).
+// Page rows a and b mixed into an output row as wide: each channel looked
+// up in the row's table by the places of its two values (see pairs_).
 template <int Wide>
 SHUFFLE_TARGET void mix_copies(const std::uint8_t* a, const std::uint8_t* b,
                                const std::array<std::array<std::uint8_t, 16>, 4>& levels_by_four,
